@@ -1,0 +1,62 @@
+// Connection: the database connection of the platform layer.
+//
+// It offers the operations of ADO's Connection that the component relies on
+// (State, Open, Close, Execute) with the same observable results, over a
+// provider chosen from the connection string: the embedded SQLite provider
+// or the ODBC provider.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "quillmere/Object.h"
+#include "quillmere/Text.h"
+
+namespace quillmere {
+namespace db {
+class Provider;
+class ResultTable;
+}  // namespace db
+
+class Recordset;
+
+inline constexpr std::int32_t adStateClosed = 0;
+inline constexpr std::int32_t adStateOpen = 1;
+
+class Connection : public Object {
+ public:
+  Connection();
+  ~Connection() override;
+
+  std::int32_t State() const noexcept { return provider_ ? adStateOpen : adStateClosed; }
+
+  // Opens the provider that the string names. Fails (3705) when already
+  // open; a string the layer or the database refuses fails with the
+  // provider's error, and the connection stays closed.
+  void Open(const Text& connectionString, const Text& userId = {}, const Text& password = {},
+            std::int32_t options = -1);
+  void Close();  // 3704 when closed
+
+  // Runs a command; the returned result set may be dropped unread. 3709
+  // when the connection is closed.
+  RefPtr<Recordset> Execute(const Text& commandText, std::int32_t options = -1);
+
+  // Sees every command text exactly as sent to the provider. Off unless a
+  // host or a test installs one.
+  using TraceHook = std::function<void(const Text& commandText)>;
+  void setTraceHook(TraceHook hook) { trace_ = std::move(hook); }
+
+  // Runs a command and returns its rows; the Recordset and Execute use it.
+  std::shared_ptr<const db::ResultTable> run(const Text& commandText);
+
+  // A hook seen by every Connection of the process, installed by hosts that
+  // trace the shared connection before it exists (the CLI, tests).
+  static void setGlobalTraceHook(TraceHook hook);
+
+ private:
+  std::unique_ptr<db::Provider> provider_;
+  TraceHook trace_;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,38 @@
+// ConnectionString: "key=value;key=value" as ADO and ODBC write it.
+//
+// Keys are case-insensitive and trimmed; a value may be wrapped in braces
+// {...} (ODBC) or double/single quotes (OLE DB) to carry ';' or '='. The
+// original text is kept, since an ODBC string goes to the driver unchanged.
+// Nothing here ever prints a value: a Password must never reach an error.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "quillmere/Text.h"
+
+namespace quillmere::db {
+
+class ConnectionString {
+ public:
+  // Fails with a clear error (that echoes no value) on malformed input.
+  static ConnectionString parse(TextView text);
+
+  const Text& original() const noexcept { return original_; }
+  const std::vector<std::pair<Text, Text>>& pairs() const noexcept { return pairs_; }
+  // The last value of a key, case-insensitively; several spellings may be
+  // given ("Data Source", "Server").
+  std::optional<Text> get(std::initializer_list<TextView> keys) const;
+  bool has(std::initializer_list<TextView> keys) const { return get(keys).has_value(); }
+
+  // The string with every secret value (Password, Pwd) replaced by "***",
+  // for messages.
+  Text redacted() const;
+
+ private:
+  Text original_;
+  std::vector<std::pair<Text, Text>> pairs_;
+};
+
+}  // namespace quillmere::db

@@ -1,0 +1,39 @@
+// Provider: what the platform layer needs from a database.
+//
+// The Connection hands every command text to its provider unchanged; the
+// provider runs it and returns the rows of the first result that has
+// columns (row counts and empty results before it are skipped), or null when
+// the command produced no such result. Failures raise quillmere::Error with a
+// stable number and a description that never holds a password.
+#pragma once
+
+#include <memory>
+
+#include "db/ResultTable.h"
+#include "quillmere/Text.h"
+
+namespace quillmere::db {
+
+class Provider {
+ public:
+  virtual ~Provider() = default;
+  virtual ResultPtr execute(TextView commandText) = 0;
+};
+
+// Chooses and opens the provider that the connection string names:
+// "Provider=SQLite;Data Source=<path>" the embedded one, an ODBC or OLE DB
+// style string the ODBC provider. Anything else fails with a clear error.
+std::unique_ptr<Provider> openProvider(const Text& connectionString);
+
+// The two providers, opened from a parsed string (ConnectionString.h).
+class ConnectionString;
+std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs);
+#if QUILLMERE_HAVE_ODBC
+std::unique_ptr<Provider> openOdbcProvider(const ConnectionString& cs);
+#endif
+
+// Error numbers the providers raise, as ADO clients know them.
+inline constexpr std::int32_t kErrProviderFailure = static_cast<std::int32_t>(0x80004005u);  // E_FAIL
+inline constexpr std::int32_t kErrCommandFailed = static_cast<std::int32_t>(0x80040E14u);  // DB_E_ERRORSINCOMMAND
+
+}  // namespace quillmere::db
