@@ -122,14 +122,26 @@ HRESULT registerTypeLibrary(const std::wstring& path) {
   return RegisterTypeLib(tlb.get(), fullPath.data(), nullptr);
 }
 
+// The type library's entry for one system kind, e.g.
+// TypeLib\{LIBID}\5.0\409\win32.
+std::wstring typeLibEntry(const LibraryModel& lib, SYSKIND syskind) {
+  wchar_t version[32];
+  _snwprintf(version, 32, L"\\%x.%x\\%x\\", lib.majorVersion, lib.minorVersion, lib.lcid);
+  return L"TypeLib\\" + wstr(lib.libid) + version + (syskind == SYS_WIN64 ? L"win64" : L"win32");
+}
+
+// While the other bitness's copy stays registered, only this copy's entry
+// goes: the runtime's UnRegisterTypeLib would also remove the interface keys
+// that the other copy's registration wrote and still needs.
 HRESULT unregisterTypeLibrary(const LibraryModel& lib) {
+  const SYSKIND mine = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+  const SYSKIND other = mine == SYS_WIN64 ? SYS_WIN32 : SYS_WIN64;
+  if (!keyExists(typeLibEntry(lib, mine), 0)) return S_OK;
+  if (keyExists(typeLibEntry(lib, other), 0)) return fromStatus(deleteTree(typeLibEntry(lib, mine)));
   GUID libid;
   HRESULT hr = CLSIDFromString(wide(lib.libid), &libid);
   if (FAILED(hr)) return hr;
-  const SYSKIND syskind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
-  hr = UnRegisterTypeLib(libid, lib.majorVersion, lib.minorVersion, lib.lcid, syskind);
-  // Not registered (or registered only for the other bitness): nothing to do.
-  return hr == TYPE_E_REGISTRYACCESS || hr == TYPE_E_LIBNOTREGISTERED || hr == TYPE_E_CANTLOADLIBRARY ? S_OK : hr;
+  return UnRegisterTypeLib(libid, lib.majorVersion, lib.minorVersion, lib.lcid, mine);
 }
 
 HRESULT unregisterAll() {
