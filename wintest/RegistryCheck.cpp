@@ -72,6 +72,7 @@ void checkView(const LibraryModel& lib, const char* viewName, REGSAM view, const
   const std::string v = std::string(viewName) + "-bit view: ";
   const bool on = dll.has_value();
   for (const ClassModel& c : lib.classes) {
+    if (c.clsid.empty()) continue;
     const std::wstring clsidKey = L"CLSID\\" + wstr(c.clsid);
     const std::string at = v + toUtf8(c.name);
     Key clsid(clsidKey, view);
@@ -132,6 +133,7 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   for (const ClassModel& c : lib.classes) {
+    if (c.clsid.empty()) continue;
     Key progId(wstr(c.progId) + L"\\CLSID", KEY_WOW64_64KEY);
     expect(progId.exists == any, toUtf8(c.progId) + (any ? ": ProgID present" : ": ProgID removed"));
     if (any) expect(progId.value() == wstr(c.clsid), toUtf8(c.progId) + ": ProgID names the CLSID");

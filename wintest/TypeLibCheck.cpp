@@ -125,10 +125,13 @@ void checkSlot(ITypeInfo* ti, const ClassModel& c, size_t index, const SlotModel
     const std::string pat = at + " parameter " + (pm.name.empty() ? std::to_string(p) : utf8(pm.name));
     const ELEMDESC& e = fd->lprgelemdescParam[p];
     const USHORT flags = e.paramdesc.wParamFlags;
-    if (slot.kind == SlotKind::Method) {
+    const bool isValue = slot.kind == SlotKind::PropertyPut || slot.kind == SlotKind::PropertyPutRef;
+    if (!isValue || p + 1 < declared) {
+      expect(p + 1 < got && text(names[p + 1]) == pm.name, pat + ": name");
+    }
+    if (pm.byRef) {
       expect(e.tdesc.vt == VT_PTR && sameType(ti, pointee(e.tdesc), pm.type), pat + ": type, by reference");
       expect((flags & (PARAMFLAG_FIN | PARAMFLAG_FOUT)) == (PARAMFLAG_FIN | PARAMFLAG_FOUT), pat + ": in, out");
-      if (p + 1 < got) expect(text(names[p + 1]) == pm.name, pat + ": name");
     } else {
       expect(sameType(ti, e.tdesc, pm.type), pat + ": type, by value");
       expect((flags & PARAMFLAG_FIN) != 0 && (flags & PARAMFLAG_FOUT) == 0, pat + ": in");
@@ -248,16 +251,24 @@ void checkLibrary(const std::wstring& dll) {
   SysFreeString(doc);
   SysFreeString(helpFile);
 
-  expect(tlb->GetTypeInfoCount() == 2 * lib.classes.size(), "library: an interface and a class per class");
-  for (size_t i = 0; i < lib.classes.size() && 2 * i + 1 < tlb->GetTypeInfoCount(); ++i) {
-    const ClassModel& c = lib.classes[i];
-    ComPtr<ITypeInfo> itf, cls;
-    tlb->GetTypeInfo(static_cast<UINT>(2 * i), itf.put());
-    tlb->GetTypeInfo(static_cast<UINT>(2 * i + 1), cls.put());
-    expect(nameOf(itf.get()) == c.interfaceName, "type " + std::to_string(2 * i) + " is " + utf8(c.interfaceName));
-    expect(nameOf(cls.get()) == c.name, "type " + std::to_string(2 * i + 1) + " is " + utf8(c.name));
+  // Each interface, then its class when it has one.
+  UINT expected = 0;
+  for (const ClassModel& c : lib.classes) expected += c.clsid.empty() ? 1 : 2;
+  expect(tlb->GetTypeInfoCount() == expected, "library: an interface per class, then its class");
+  UINT index = 0;
+  for (const ClassModel& c : lib.classes) {
+    if (index >= tlb->GetTypeInfoCount()) break;
+    ComPtr<ITypeInfo> itf;
+    tlb->GetTypeInfo(index, itf.put());
+    expect(nameOf(itf.get()) == c.interfaceName, "type " + std::to_string(index) + " is " + utf8(c.interfaceName));
     checkInterface(itf.get(), c);
+    ++index;
+    if (c.clsid.empty() || index >= tlb->GetTypeInfoCount()) continue;
+    ComPtr<ITypeInfo> cls;
+    tlb->GetTypeInfo(index, cls.put());
+    expect(nameOf(cls.get()) == c.name, "type " + std::to_string(index) + " is " + utf8(c.name));
     checkClass(cls.get(), c);
+    ++index;
   }
 }
 

@@ -28,13 +28,18 @@
 #include <optional>
 #include <string>
 
+#include "core/UInt128.h"
 #include "quillmere/Error.h"
 
 namespace quillmere {
 
 namespace {
 
+#ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 U128;
+#else
+using U128 = UInt128;
+#endif
 
 // ---------------------------------------------------------------------------
 // Failures

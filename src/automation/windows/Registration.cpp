@@ -148,6 +148,7 @@ HRESULT unregisterAll() {
   const LibraryModel& lib = componentLibrary();
   HRESULT result = unregisterTypeLibrary(lib);
   for (const ClassModel& c : lib.classes) {
+    if (c.clsid.empty()) continue;
     HRESULT hr = unregisterClass(c);
     if (SUCCEEDED(result)) result = hr;
   }
@@ -164,7 +165,7 @@ STDAPI DllRegisterServer() {
   HRESULT hr = registerTypeLibrary(path);
   for (const ClassModel& c : componentLibrary().classes) {
     if (FAILED(hr)) break;
-    hr = registerClass(componentLibrary(), c, path);
+    if (!c.clsid.empty()) hr = registerClass(componentLibrary(), c, path);
   }
   // Half a registration is worse than none: a client would find a class
   // whose server or type library is missing.

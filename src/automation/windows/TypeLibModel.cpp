@@ -10,9 +10,9 @@ namespace {
 
 TypeRef type(ComType t) { return TypeRef{t, {}}; }
 
-ParamModel required(Text name, ComType t) { return ParamModel{std::move(name), type(t), false, {}}; }
+ParamModel required(Text name, ComType t) { return ParamModel{std::move(name), type(t), true, false, {}}; }
 ParamModel optionalWith(Text name, ComType t, Variant def) {
-  return ParamModel{std::move(name), type(t), true, std::move(def)};
+  return ParamModel{std::move(name), type(t), true, true, std::move(def)};
 }
 
 SlotModel method(Text name, std::int32_t dispid, std::vector<ParamModel> params, ComType result) {
@@ -22,7 +22,7 @@ SlotModel get(Text name, std::int32_t dispid, ComType result) {
   return SlotModel{std::move(name), dispid, SlotKind::PropertyGet, {}, type(result)};
 }
 SlotModel let(Text name, std::int32_t dispid, ComType value) {
-  return SlotModel{std::move(name), dispid, SlotKind::PropertyPut, {ParamModel{u"", type(value), false, {}}},
+  return SlotModel{std::move(name), dispid, SlotKind::PropertyPut, {ParamModel{u"", type(value), false, false, {}}},
                    type(ComType::Void)};
 }
 
@@ -31,7 +31,7 @@ SlotModel getRef(Text name, std::int32_t dispid, Text className) {
 }
 SlotModel setRef(Text name, std::int32_t dispid, Text className) {
   return SlotModel{std::move(name), dispid, SlotKind::PropertyPutRef,
-                   {ParamModel{u"", TypeRef{ComType::Interface, className}, false, {}}}, type(ComType::Void)};
+                   {ParamModel{u"", TypeRef{ComType::Interface, className}, false, false, {}}}, type(ComType::Void)};
 }
 
 ClassModel cls(Text name, Text clsid, Text iid, std::vector<SlotModel> slots = {}) {
@@ -76,6 +76,10 @@ LibraryModel build() {
            get(u"ClassDebugID", 0x68030004, ComType::Variant)}),
       cls(u"ChargeSlip", u"{86510D34-CCC8-41B5-A736-AA23F6D67730}", u"{137664BF-0411-4728-B9B7-91C63AE49DE3}"),
       cls(u"Generic", u"{056DE30A-75AE-4935-9683-3A2D39FCEC40}", u"{596228C9-9FC4-44B1-9BBE-C8AD2387F718}"),
+      cls(u"Fields", u"", u"{0AFC3BEA-D218-45F5-AE5F-DB25B17081AA}",
+          {SlotModel{u"Item", 0, SlotKind::PropertyGet, {ParamModel{u"Index", type(ComType::Variant), false, false, {}}},
+                     type(ComType::Object)},
+           get(u"Count", 1, ComType::Int32)}),
   };
   return lib;
 }

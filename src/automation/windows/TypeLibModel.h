@@ -40,6 +40,7 @@ enum class SlotKind { Method, PropertyGet, PropertyPut, PropertyPutRef };
 struct ParamModel {
   Text name;
   TypeRef type;
+  bool byRef = true;  // [in, out] T*; by value: [in] T
   bool optional = false;
   std::optional<Variant> defaultValue;  // only with optional
 };
@@ -50,14 +51,14 @@ struct SlotModel {
   Text name;
   std::int32_t dispid = 0;
   SlotKind kind = SlotKind::Method;
-  std::vector<ParamModel> params;  // methods: by reference; put/putref: the one value
+  std::vector<ParamModel> params;  // a put or putref slot ends with the new value
   TypeRef result;                  // methods and gets: the [out, retval] value
 };
 
 struct ClassModel {
   Text name;           // coclass, e.g. Drug
   Text interfaceName;  // default interface, e.g. _Drug
-  Text clsid;          // "{...}"
+  Text clsid;          // "{...}"; empty for an interface without a class
   Text iid;            // "{...}"
   Text progId;         // Quillmere.Drug
   std::vector<SlotModel> slots;
@@ -69,7 +70,9 @@ struct LibraryModel {
   std::uint16_t majorVersion = 0;
   std::uint16_t minorVersion = 0;
   std::uint32_t lcid = 0;
-  std::vector<ClassModel> classes;  // in type-library order
+  // In type-library order: each interface, then its class. Interfaces
+  // without a class (the result set's) have an empty clsid.
+  std::vector<ClassModel> classes;
 };
 
 // The component's library, built once from the member tables.

@@ -11,6 +11,7 @@
 //   property get   HRESULT P([out, retval] R* r)
 //   property let   HRESULT P([in] T v)
 //   property set   HRESULT P([in] _Class* v)
+// (parameters passed by value, as a collection's index, are [in] T).
 #include "TypeLibWriter.h"
 
 #include <windows.h>
@@ -170,14 +171,11 @@ class FuncDescBuilder {
       case SlotKind::PropertyPutRef: fd.invkind = INVOKE_PROPERTYPUTREF; break;
     }
 
-    if (slot.kind == SlotKind::Method) {
-      for (const ParamModel& p : slot.params) {
-        USHORT flags = PARAMFLAG_FIN | PARAMFLAG_FOUT;
-        if (p.optional) flags |= PARAMFLAG_FOPT;
-        addParam(pointerTo(base(p.type)), flags, p.optional ? p.defaultValue : std::nullopt);
-      }
-    } else {
-      for (const ParamModel& p : slot.params) addParam(base(p.type), PARAMFLAG_FIN);
+    for (const ParamModel& p : slot.params) {
+      USHORT flags = p.byRef ? PARAMFLAG_FIN | PARAMFLAG_FOUT : PARAMFLAG_FIN;
+      if (p.optional) flags |= PARAMFLAG_FOPT;
+      addParam(p.byRef ? pointerTo(base(p.type)) : base(p.type), flags,
+               p.optional ? p.defaultValue : std::nullopt);
     }
     if (slot.result.type != ComType::Void) {
       addParam(pointerTo(base(slot.result)), PARAMFLAG_FOUT | PARAMFLAG_FRETVAL);
@@ -195,13 +193,13 @@ class FuncDescBuilder {
   std::vector<ELEMDESC> params_;
 };
 
-// Names of a slot: the member, then its declared parameters. Put values and
-// [out, retval] results stay unnamed.
+// Names of a slot: the member, then its declared parameters. The new value
+// of a put and an [out, retval] result stay unnamed.
 void nameSlot(ICreateTypeInfo* info, UINT index, const SlotModel& slot) {
   std::vector<LPOLESTR> names{wide(slot.name)};
-  if (slot.kind == SlotKind::Method) {
-    for (const ParamModel& p : slot.params) names.push_back(wide(p.name));
-  }
+  size_t named = slot.params.size();
+  if (slot.kind == SlotKind::PropertyPut || slot.kind == SlotKind::PropertyPutRef) named = named ? named - 1 : 0;
+  for (size_t i = 0; i < named; ++i) names.push_back(wide(slot.params[i].name));
   check(info->SetFuncAndParamNames(index, names.data(), static_cast<UINT>(names.size())),
         "naming a member", slot.name);
 }
@@ -230,7 +228,9 @@ void writeTypeLibrary(const LibraryModel& lib, const std::wstring& path) {
     const ClassModel& c = lib.classes[i];
     check(tlb->CreateTypeInfo(wide(c.interfaceName), TKIND_INTERFACE, interfaces[i].put()), "creating an interface",
           c.interfaceName);
-    check(tlb->CreateTypeInfo(wide(c.name), TKIND_COCLASS, coclasses[i].put()), "creating a class", c.name);
+    if (!c.clsid.empty()) {
+      check(tlb->CreateTypeInfo(wide(c.name), TKIND_COCLASS, coclasses[i].put()), "creating a class", c.name);
+    }
   }
 
   for (size_t i = 0; i < lib.classes.size(); ++i) {
@@ -253,6 +253,7 @@ void writeTypeLibrary(const LibraryModel& lib, const std::wstring& path) {
       nameSlot(itf, static_cast<UINT>(s), c.slots[s]);
     }
     check(itf->LayOut(), "laying out an interface", c.interfaceName);
+    if (c.clsid.empty()) continue;
 
     ICreateTypeInfo* coclass = coclasses[i].get();
     check(coclass->SetGuid(guidOf(c.clsid)), "setting a CLSID", c.name);
