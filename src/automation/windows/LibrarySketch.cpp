@@ -1,8 +1,8 @@
-// The component's library description.
-//
-// Until the automation member tables are linked in, the classes carry their
-// identities and two interfaces carry their members, enough to drive the
-// type library pipeline (generator, embedding, registration, readback).
+// A sketch of the component's library, used only while the automation
+// member tables are not part of the build (the build picks
+// LibraryFromTables.cpp once they are). The classes carry their identities
+// and a few interfaces carry members, enough to drive the whole pipeline:
+// generator, embedding, registration, readback.
 #include "TypeLibModel.h"
 
 namespace quillmere::com {
