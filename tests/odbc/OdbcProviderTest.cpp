@@ -2,9 +2,8 @@
 // SQLite ODBC driver, configured by OdbcTestEnvironment.
 //
 // SQLite's driver runs one statement per call, so a command here has one
-// result; the walk past results without columns shows on the commands that
-// have none (they answer null) and, with several results, against SQL
-// Server (SqlServerTest.cpp).
+// result; the walk over several results is in ScriptedResultsTest.cpp and,
+// against a real server, SqlServerTest.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -119,7 +118,7 @@ TEST_F(OdbcProviderTest, ConnectsAgainAfterAFailure) {
 
 TEST_F(OdbcProviderTest, TextRoundTripsUnitForUnit) {
   Text long100k;
-  while (long100k.size() < 99990) long100k += u"abc'\u00e9\u00fc\u6f22\U0001D11E ";
+  while (long100k.size() < 99990) long100k += u"abc'\u00e9\u00fc\u6f22 ";
   long100k.resize(100000, u'x');
   const Text values[] = {
       u"",
@@ -148,6 +147,9 @@ TEST_F(OdbcProviderTest, TextRoundTripsUnitForUnit) {
   // Drivers with wide functions (SQL Server's) get the units unchanged.
   EXPECT_EQ(single(u"SELECT 'clef ' || char(119070) || ' smile ' || char(128512)"),
             Variant(u"clef \U0001D11E smile \U0001F600"));
+  Text clefs;
+  for (int i = 0; i < 50000; ++i) clefs += u"\U0001D11E";
+  EXPECT_EQ(single(u"SELECT replace(hex(zeroblob(50000)), '00', char(119070))"), Variant(clefs));
 }
 
 TEST_F(OdbcProviderTest, IntegersAtTheirEdges) {

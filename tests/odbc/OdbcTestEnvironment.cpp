@@ -60,15 +60,25 @@ class OdbcEnvironment : public ::testing::Environment {
     g_setup.directory = dirTemplate;
     g_setup.dsnDatabase = g_setup.directory / "dsn.db";
 
-    // The machine's own drivers first, so that a SQL Server driver it has
-    // is reachable by name; ours after, so that our name wins.
+    // The machine's own drivers and data sources come along, so that a SQL
+    // Server the maintainer configured stays reachable by name; ours follow.
     const char* sysIni = std::getenv("ODBCSYSINI");
-    std::string existing = readFile(sysIni ? fs::path(sysIni) / "odbcinst.ini" : fs::path("/etc/odbcinst.ini"));
+    const fs::path sysDir = sysIni ? fs::path(sysIni) : fs::path("/etc");
+    const char* userIni = std::getenv("ODBCINI");
+    const char* home = std::getenv("HOME");
+    std::string drivers = readFile(sysDir / "odbcinst.ini");
+    std::string sources = readFile(sysDir / "odbc.ini") + "\n" +
+                          (userIni ? readFile(userIni) : home ? readFile(fs::path(home) / ".odbc.ini") : "");
     std::ofstream(g_setup.directory / "odbcinst.ini")
-        << existing << "\n[" << toUtf8(kTestDriver) << "]\nDescription=SQLite3 for the ODBC tests\nDriver="
-        << driver.string() << "\n";
+        << drivers << "\n[" << toUtf8(kTestDriver) << "]\nDescription=SQLite3 for the ODBC tests\nDriver="
+        << driver.string() << "\n"
+#ifdef QUILLMERE_SCRIPT_ODBC_DRIVER
+        << "\n[" << toUtf8(kScriptDriver) << "]\nDescription=Scripted results for the ODBC tests\nDriver="
+        << QUILLMERE_SCRIPT_ODBC_DRIVER << "\n"
+#endif
+        ;
     std::ofstream(g_setup.directory / "odbc.ini")
-        << "[" << toUtf8(kTestDsn) << "]\nDriver=" << toUtf8(kTestDriver) << "\nDatabase="
+        << sources << "\n[" << toUtf8(kTestDsn) << "]\nDriver=" << toUtf8(kTestDriver) << "\nDatabase="
         << g_setup.dsnDatabase.string() << "\n";
     // SQLite's driver has no wide functions: the driver manager converts
     // between UTF-16 and the driver's bytes with the codeset of LC_CTYPE,

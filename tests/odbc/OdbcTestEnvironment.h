@@ -1,5 +1,6 @@
 // The ODBC set-up of the test program: a temporary odbcinst.ini that
-// registers Debian's SQLite ODBC driver under kTestDriver, and an odbc.ini
+// registers Debian's SQLite ODBC driver under kTestDriver and the scripted
+// driver of tests/odbc/driver under kScriptDriver, and an odbc.ini
 // with the DSN kTestDsn, both in a directory of their own that ODBCSYSINI
 // and ODBCINI point at before the first ODBC call of the process. Drivers
 // already registered on the machine stay reachable by name (the SQL Server
@@ -15,6 +16,7 @@ namespace quillmere::test {
 
 inline constexpr char16_t kTestDriver[] = u"Quillmere SQLite3";
 inline constexpr char16_t kTestDsn[] = u"QuillmereTest";
+inline constexpr char16_t kScriptDriver[] = u"Quillmere Script";
 
 struct OdbcTestSetup {
   std::filesystem::path directory;    // holds the ini files and the DSN's database
