@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "db/FaultInjection.h"
 #include "db/Provider.h"
 #include "quillmere/Error.h"
 #include "quillmere/Recordset.h"
@@ -36,12 +37,14 @@ void Connection::setGlobalTraceHook(TraceHook hook) {
 
 void Connection::Open(const Text& connectionString, const Text& /*userId*/, const Text& /*password*/,
                       std::int32_t /*options*/) {
+  db::fault::checkpoint(db::fault::Op::ConnectionOpen);
   if (provider_)
     throw Error(adErrObjectOpen, kSource, u"Operation is not allowed when the object is open.");
   provider_ = db::openProvider(connectionString);
 }
 
 void Connection::Close() {
+  db::fault::checkpoint(db::fault::Op::ConnectionClose);
   if (!provider_)
     throw Error(adErrObjectClosed, kSource, u"Operation is not allowed when the object is closed.");
   provider_.reset();
@@ -58,6 +61,7 @@ std::shared_ptr<const db::ResultTable> Connection::run(const Text& commandText) 
 }
 
 RefPtr<Recordset> Connection::Execute(const Text& commandText, std::int32_t /*options*/) {
+  db::fault::checkpoint(db::fault::Op::Execute);
   auto rows = run(commandText);
   auto rs = makeRef<Recordset>();
   rs->attach(std::move(rows));

@@ -4,6 +4,7 @@
 // both at once. State is open exactly while rows are attached.
 #include "quillmere/Recordset.h"
 
+#include "db/FaultInjection.h"
 #include "db/ResultTable.h"
 #include "quillmere/Error.h"
 
@@ -30,6 +31,7 @@ Recordset::~Recordset() = default;
 std::int32_t Recordset::State() const noexcept { return rows_ ? adStateOpen : adStateClosed; }
 
 void Recordset::Close() {
+  db::fault::checkpoint(db::fault::Op::RecordsetClose);
   requireOpen();
   rows_.reset();
   position_ = 0;
@@ -42,6 +44,7 @@ void Recordset::setCursorLocation(std::int32_t location) {
 
 void Recordset::Open(const Text& source, Connection* activeConnection, std::int32_t /*cursorType*/,
                      std::int32_t /*lockType*/, std::int32_t /*options*/) {
+  db::fault::checkpoint(db::fault::Op::RecordsetOpen);
   if (rows_) raise(adErrObjectOpen, u"Operation is not allowed when the object is open.");
   if (!activeConnection || activeConnection->State() != adStateOpen)
     raise(adErrInvalidConnection,
@@ -66,6 +69,7 @@ void Recordset::requireCurrent() const {
 }
 
 std::int32_t Recordset::RecordCount() const {
+  db::fault::checkpoint(db::fault::Op::RecordCount);
   requireOpen();
   return static_cast<std::int32_t>(rows_->rowCount());
 }
@@ -81,23 +85,27 @@ bool Recordset::isEOF() const {
 }
 
 void Recordset::MoveFirst() {
+  db::fault::checkpoint(db::fault::Op::Move);
   requireOpen();
   position_ = 0;
 }
 
 void Recordset::MoveLast() {
+  db::fault::checkpoint(db::fault::Op::Move);
   requireOpen();
   if (rows_->rowCount() == 0) raise(adErrNoCurrentRecord, kNoCurrentText);
   position_ = static_cast<std::int64_t>(rows_->rowCount()) - 1;
 }
 
 void Recordset::MoveNext() {
+  db::fault::checkpoint(db::fault::Op::Move);
   requireOpen();
   if (isEOF()) raise(adErrNoCurrentRecord, kNoCurrentText);
   ++position_;
 }
 
 void Recordset::MovePrevious() {
+  db::fault::checkpoint(db::fault::Op::Move);
   requireOpen();
   if (isBOF()) raise(adErrNoCurrentRecord, kNoCurrentText);
   --position_;
@@ -129,12 +137,14 @@ std::int32_t Recordset::fieldIndex(TextView column) const {
 }
 
 Variant Recordset::value(TextView column) const {
+  db::fault::checkpoint(db::fault::Op::FieldRead);
   std::int32_t col = fieldIndex(column);
   requireCurrent();
   return rows_->value(static_cast<std::size_t>(position_), static_cast<std::size_t>(col));
 }
 
 Variant Recordset::value(std::int32_t index) const {
+  db::fault::checkpoint(db::fault::Op::FieldRead);
   fieldName(index);
   requireCurrent();
   return rows_->value(static_cast<std::size_t>(position_), static_cast<std::size_t>(index));

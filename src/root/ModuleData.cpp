@@ -36,16 +36,20 @@ RefPtr<Recordset> ListResultSet(ListSlot slot) {
   return rs;
 }
 
-void TearDownModuleData() {
-  if (auto& conn = t_module.sharedConnection) {
-    if (conn->State() != adStateClosed) conn->Close();
-    conn.reset();
-  }
-  for (auto& rs : t_module.lists) {
-    if (!rs) continue;
-    if (rs->State() != adStateClosed) rs->Close();
-    rs.reset();
-  }
+void TearDownModuleData() noexcept {
+  // Runs from a destructor, where nothing can reach a client: a close that
+  // fails still lets its slot go, so the thread never keeps a half-closed
+  // connection or result set for the next root to trip over.
+  auto closeQuietly = [](auto& object) {
+    try {
+      if (object->State() != adStateClosed) object->Close();
+    } catch (...) {
+    }
+    object.reset();
+  };
+  if (t_module.sharedConnection) closeQuietly(t_module.sharedConnection);
+  for (auto& rs : t_module.lists)
+    if (rs) closeQuietly(rs);
 }
 
 bool ReadInvSwitch(const Text& key) {
