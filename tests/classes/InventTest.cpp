@@ -41,6 +41,9 @@ const SqlRow kInventRow{
     {"MacDiscAmount", "0.75"},
     {"MacDiscPercent", "0.2"},
     {"MacExpiryDate", "45000.5"},
+    // Not read: they let the procedure take the long form's four arguments.
+    {"IDNum", "?3"},
+    {"IsCash", "?4"},
 };
 
 const SqlRow kLocationRow{
@@ -311,7 +314,7 @@ TEST_F(InventSearch, ABadColumnStopsTheRowAndPassesItsOwnErrorOn) {
 }
 
 TEST_F(InventSearch, AMissingColumnFailsWithThePlatformsError) {
-  db.procedure("Drug_Invent", "SELECT '20' AS LocationCode, 'AMX' AS DrugCode");
+  db.procedure("Drug_Invent", "SELECT ?1 AS LocationCode, ?2 AS DrugCode, ?3 AS IDNum, ?4 AS IsCash");
   auto inv = makeRef<Invent>();
   presetAll(*inv);
   Error e = errorOf([&] { inv->Search(u"AMX"); });
