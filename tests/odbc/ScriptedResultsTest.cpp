@@ -90,7 +90,7 @@ TEST(ScriptedResults, LongTextArrivesInPiecesWhole) {
 
 TEST(ScriptedResults, AMessageQuotingThePasswordIsScrubbed) {
   try {
-    openScripted(u";UID=pharm;PWD={Sekr3t;1};Fail=Login failed for pharm with Sekr3t;1 here");
+    openScripted(u";UID=pharm;PWD={Sekr3t;1};Fail={Login failed for pharm with Sekr3t;1 here}");
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.number(), kErrProviderFailure);
