@@ -5,6 +5,9 @@
 // row, error:TEXT).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "OdbcTestEnvironment.h"
@@ -98,6 +101,18 @@ TEST(ScriptedResults, AMessageQuotingThePasswordIsScrubbed) {
     EXPECT_NE(e.description().find(u"SQLSTATE 28000"), Text::npos) << e.what();
     EXPECT_EQ(e.description().find(u"Sekr3t"), Text::npos) << e.what();
   }
+}
+
+TEST(ScriptedResults, AnOpenTransactionIsRolledBackWhenTheConnectionCloses) {
+  const auto journal = test::odbcTestSetup().directory / "journal.txt";
+  std::filesystem::remove(journal);
+  for (const char16_t* transaction : {u"0", u"1"}) {
+    openScripted(u";OpenTransaction=" + Text(transaction) + u";Journal=" + fromUtf8(journal.string()))
+        ->execute(u"count:1");
+  }
+  std::ifstream in(journal);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "disconnect\ndisconnect refused\nrollback\ndisconnect\n");
 }
 
 }  // namespace

@@ -75,9 +75,14 @@ Handle allocateHandle(SQLSMALLINT type, SQLHANDLE parent, std::vector<Diagnostic
 }
 
 void ConnectionHandle::disconnect() noexcept {
-  if (connected_) {
+  if (!connected_) return;
+  connected_ = false;
+  // A command that began a transaction and never ended it makes the
+  // disconnect fail (25000) and would leave the session open on the server,
+  // holding its locks: roll it back, as closing an ADO connection does.
+  if (!SQL_SUCCEEDED(SQLDisconnect(dbc_.get()))) {
+    SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
     SQLDisconnect(dbc_.get());
-    connected_ = false;
   }
 }
 

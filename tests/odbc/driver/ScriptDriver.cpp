@@ -11,11 +11,14 @@
 //   error:TEXT      the statement fails here with SQLSTATE 42000 and TEXT
 // The first result comes from SQLExecDirectW, each next one from
 // SQLMoreResults. A connection string whose last key is Fail= fails to
-// connect with the rest of the string as the driver's message.
+// connect with the rest of the string as the driver's message; one with
+// Journal=<file> appends to that file how the connection ends, and with
+// OpenTransaction=1 as well, disconnecting fails until a rollback.
 #include <sql.h>
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,7 +45,10 @@ struct Result {
 };
 
 struct Env : Base {};
-struct Dbc : Base {};
+struct Dbc : Base {
+  bool openTransaction = false;
+  std::string journal;  // file that records how the connection ended
+};
 struct Stmt : Base {
   std::vector<Result> results;
   std::size_t current = 0;
@@ -187,10 +193,38 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC h, SQLHWND, SQLWCHAR* in, SQLSMALLIN
   if (at != std::string::npos) {
     return fail(static_cast<Dbc*>(h), "28000", text.substr(at + 5));
   }
+  auto* dbc = static_cast<Dbc*>(h);
+  dbc->openTransaction = text.find("OpenTransaction=1") != std::string::npos;
+  if (std::size_t j = text.find("Journal="); j != std::string::npos) {
+    dbc->journal = text.substr(j + 8, text.find(';', j) - (j + 8));
+  }
   return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLDisconnect(SQLHDBC) { return SQL_SUCCESS; }
+static void record(Dbc* dbc, const char* event) {
+  if (dbc->journal.empty()) return;
+  if (FILE* f = std::fopen(dbc->journal.c_str(), "a")) {
+    std::fprintf(f, "%s\n", event);
+    std::fclose(f);
+  }
+}
+
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT, SQLHANDLE h, SQLSMALLINT completion) {
+  auto* dbc = static_cast<Dbc*>(h);
+  record(dbc, completion == SQL_ROLLBACK ? "rollback" : "commit");
+  dbc->openTransaction = false;
+  return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLDisconnect(SQLHDBC h) {
+  auto* dbc = static_cast<Dbc*>(h);
+  if (dbc->openTransaction) {
+    record(dbc, "disconnect refused");
+    return fail(dbc, "25000", "Invalid transaction state");
+  }
+  record(dbc, "disconnect");
+  return SQL_SUCCESS;
+}
 
 SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT h, SQLWCHAR* text, SQLINTEGER length) {
   auto* s = static_cast<Stmt*>(h);
