@@ -88,7 +88,6 @@ constexpr std::array kKeywordRules{
 };
 
 constexpr std::array<std::u16string_view, 3> kSqlServerProviders{u"SQLOLEDB", u"SQLNCLI", u"MSOLEDBSQL"};
-constexpr std::array<std::u16string_view, 2> kPasswordKeys{u"PWD", u"Password"};
 
 const KeywordRule* findRule(TextView key) {
   for (const auto& r : kKeywordRules) {
@@ -111,9 +110,13 @@ bool isOneOf(TextView value, std::initializer_list<TextView> words) {
 bool isTrue(TextView value) { return isOneOf(value, {u"true", u"yes", u"sspi"}); }
 bool isFalse(TextView value) { return isOneOf(value, {u"false", u"no"}); }
 
+// PWD, and every key that names a password ("Password", "Old Password").
 bool isPasswordKey(TextView key) {
-  for (auto k : kPasswordKeys) {
-    if (equalsIgnoreCase(trimSpaces(key), k)) return true;
+  Text k = trimSpaces(key);
+  if (equalsIgnoreCase(k, u"PWD")) return true;
+  constexpr TextView kWord = u"password";
+  for (std::size_t i = 0; i + kWord.size() <= k.size(); ++i) {
+    if (equalsIgnoreCase(TextView(k).substr(i, kWord.size()), kWord)) return true;
   }
   return false;
 }
