@@ -123,7 +123,7 @@ TEST_F(SqlServerTest, AFailureAfterTheSelectIsNotLost) {
     EXPECT_NE(e.description().find(u"qm late failure"), Text::npos) << e.what();
   }
   try {
-    run(u"EXEC Inventory.dbo.qm_no_such_procedure 'x'");
+    run(u"EXEC dbo.qm_no_such_procedure 'x'");
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_NE(e.description().find(u"native error 2812"), Text::npos) << e.what();
