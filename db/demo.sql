@@ -5,7 +5,7 @@
 -- nearly expiring and the below-stock items keep showing their warnings
 -- whenever the demo is made. At the main pharmacy (location 20):
 --   expired          PHT100 (also below its stock level), HEPB
---   nearly expiring  AZI500, CIP500, INSR10
+--   nearly expiring  AMX500, AZI500, CIP500, INSR10
 --   below stock      ATV20, LOS50, OME20
 -- Everything else there is in date and above its stock level.
 
@@ -250,6 +250,8 @@ UPDATE tbStock SET ExpiryDate = date('now', 'localtime', '+10 days')
  WHERE LocationCode = '20' AND DrugCode = 'AZI500';
 UPDATE tbStock SET ExpiryDate = date('now', 'localtime', '+30 days')
  WHERE LocationCode = '20' AND DrugCode = 'CIP500';
+UPDATE tbStock SET ExpiryDate = date('now', 'localtime', '+45 days')
+ WHERE LocationCode = '20' AND DrugCode = 'AMX500';
 UPDATE tbStock SET ExpiryDate = date('now', 'localtime', '+60 days')
  WHERE LocationCode = '20' AND DrugCode = 'INSR10';
 UPDATE tbStock SET OnHand = CASE DrugCode WHEN 'ATV20' THEN 40 WHEN 'LOS50' THEN 25 ELSE 18 END,

@@ -190,12 +190,16 @@ SELECT u.UnitDoseID, u.IdNum, u.DrugCode, d.DrugName, u.DosageID, ds.Dosage, u.Q
 SELECT raise_error('Pharma_ChargeSlip: unknown option ' || quote(?3)
                    || '; 1 lists every charge slip, 2 the one of the reference number')
  WHERE CAST(?3 AS TEXT) NOT IN ('1', '2');
-SELECT RefNum, TransDate, IdNum, HospNum, LocationCode, ItemCount, TotalAmount, IsCash,
-       CashName, UserID
-  FROM vwChargeSlip
- WHERE SummaryCode = 'PH' AND IdNum = rtrim(?1)
+SELECT RefNum, min(TransDate) AS TransDate, IdNum, min(HospNum) AS HospNum,
+       min(LocationCode) AS LocationCode, count(*) AS ItemCount,
+       round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
+       max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
+       min(UserID) AS UserID
+  FROM tbStockCard
+ WHERE IdNum = rtrim(?1) AND SummaryCode = 'PH'
    AND (CAST(?3 AS TEXT) = '1' OR RefNum = rtrim(?2))
- ORDER BY FirstEntryID;
+ GROUP BY RefNum
+ ORDER BY min(EntryID);
 
 -- @procedure CSR_ChargeSlip
 -- ?1 the patient's ID number, ?2 reference number, ?3 option:
@@ -205,12 +209,16 @@ SELECT RefNum, TransDate, IdNum, HospNum, LocationCode, ItemCount, TotalAmount, 
 SELECT raise_error('CSR_ChargeSlip: unknown option ' || quote(?3)
                    || '; 1 lists every charge slip, 2 the one of the reference number')
  WHERE CAST(?3 AS TEXT) NOT IN ('1', '2');
-SELECT RefNum, TransDate, IdNum, HospNum, LocationCode, ItemCount, TotalAmount, IsCash,
-       CashName, UserID
-  FROM vwChargeSlip
- WHERE SummaryCode = 'CS' AND IdNum = rtrim(?1)
+SELECT RefNum, min(TransDate) AS TransDate, IdNum, min(HospNum) AS HospNum,
+       min(LocationCode) AS LocationCode, count(*) AS ItemCount,
+       round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
+       max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
+       min(UserID) AS UserID
+  FROM tbStockCard
+ WHERE IdNum = rtrim(?1) AND SummaryCode = 'CS'
    AND (CAST(?3 AS TEXT) = '1' OR RefNum = rtrim(?2))
- ORDER BY FirstEntryID;
+ GROUP BY RefNum
+ ORDER BY min(EntryID);
 
 -- @procedure Drug_ListPostedDrugs
 -- ?1 the patient's ID number, ?2 option, ?3 item code, ?4 reference number.

@@ -395,18 +395,6 @@ SELECT sc.EntryID, sc.SummaryCode, sc.IdNum, sc.HospNum, sc.RefNum, sc.TransDate
   FROM tbStockCard sc
   LEFT JOIN tbDrug d ON d.DrugCode = sc.DrugCode;
 
--- Charge slips: the postings of a patient grouped by reference number. A
--- return counts against the slip's total.
-CREATE VIEW vwChargeSlip AS
-SELECT SummaryCode, IdNum, RefNum, min(HospNum) AS HospNum, min(TransDate) AS TransDate,
-       min(LocationCode) AS LocationCode, count(*) AS ItemCount,
-       round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
-       max(CASE WHEN coalesce(CashName, '') <> '' THEN 1 ELSE 0 END) AS IsCash,
-       max(coalesce(CashName, '')) AS CashName, min(UserID) AS UserID,
-       min(EntryID) AS FirstEntryID
-  FROM tbStockCard
- GROUP BY SummaryCode, IdNum, RefNum;
-
 ------------------------------------------------------------------------------
 -- Rows every Inventory database starts with
 ------------------------------------------------------------------------------

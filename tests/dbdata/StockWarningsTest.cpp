@@ -34,13 +34,14 @@ TEST_F(StockWarningsTest, DemoShowsEveryWarningAtTheMainPharmacy) {
       {u"HEPB", Variant(Text(u"E"))},     {u"AZI500", Variant(Text(u"A"))},
       {u"CIP500", Variant(Text(u"A"))},   {u"INSR10", Variant(Text(u"A"))},
       {u"ATV20", Variant(Text(u"B"))},    {u"LOS50", Variant(Text(u"B"))},
-      {u"OME20", Variant(Text(u"B"))},    {u"AMX500", Variant::null()},
+      {u"OME20", Variant(Text(u"B"))},    {u"AMX500", Variant(Text(u"A"))},
+      {u"MET500", Variant::null()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(u8(c.item));
     EXPECT_EQ(stat(c.item), c.stat);
   }
-  EXPECT_EQ(stat(u"AMX500", u"99"), Variant::null());  // no stock at that location
+  EXPECT_EQ(stat(u"PHT100", u"99"), Variant::null());  // no stock at that location
 }
 
 TEST_F(StockWarningsTest, StatFollowsTheDatesAndLevelsOfTheStockRow) {
