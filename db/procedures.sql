@@ -12,9 +12,11 @@
 -- Codes and reference numbers are compared without regard to letter case
 -- and trailing blanks, as on the server.
 --
--- The posting procedures record the posting first and check it after: the
--- first statement of a call that writes then also takes the write lock, so
--- that concurrent callers wait their turn instead of failing.
+-- The posting procedures record the posting first and check the recorded
+-- row after. Every value of a posting arrives as text; a numeric column of
+-- the stock card turns it into a number only when the whole text is a
+-- well-formed number, so the type of the stored value tells a quantity from
+-- anything else. A refused posting is undone with the rest of the call.
 
 -- @procedure Drug_Info
 -- ?1 item code, ?2 stock location code.
