@@ -60,6 +60,11 @@ void getDate(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_text(ctx, buf, static_cast<int>(n), SQLITE_TRANSIENT);
 }
 
+[[noreturn]] void noProceduresTable(const ProcedureCall& call) {
+  throw Error(kErrCommandFailed, kSqliteSource,
+              u"Unknown procedure '" + call.name + u"': the database has no procedures table");
+}
+
 }  // namespace
 
 void registerFunctions(Database& db) {
@@ -78,8 +83,7 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_.handle(), "SELECT body FROM procedures WHERE name = ?1", -1,
                            SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-      throw Error(kErrCommandFailed, kSqliteSource,
-                  u"Unknown procedure '" + call.name + u"': the database has no procedures table");
+      noProceduresTable(call);
     }
     lookup_.reset(s);
   }
@@ -95,7 +99,14 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
   if (rc != SQLITE_ROW) {
     sqlite3_reset(q);
     sqlite3_clear_bindings(q);
-    if (rc != SQLITE_DONE) db_.fail(kErrCommandFailed, call.name, "cannot read its body: ");
+    if (rc != SQLITE_DONE) {
+      if (sqlite3_table_column_metadata(db_.handle(), "main", "procedures", nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr) != SQLITE_OK) {
+        lookup_.reset();
+        noProceduresTable(call);
+      }
+      db_.fail(kErrCommandFailed, call.name, "cannot read its body: ");
+    }
     cache_.erase(key_);
     throw Error(kErrCommandFailed, kSqliteSource, u"Unknown procedure '" + call.name + u"'");
   }
