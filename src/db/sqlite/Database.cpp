@@ -238,7 +238,9 @@ ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView proced
     if (sqlite3_column_count(batch.statements[k].get()) > 0) answer = k;
   }
 
-  const bool unit = call || batch.statements.size() + (knownShape ? 0 : 1) > 1;
+  // One statement is atomic by itself; several, or ones not yet prepared,
+  // need a unit around them.
+  const bool unit = !knownShape || batch.statements.size() > 1;
   const Unit u = unit ? begin(!batch.readOnly()) : Unit::None;
   std::shared_ptr<ResultTable> result;
   sqlite3_stmt* current = nullptr;

@@ -50,8 +50,8 @@ class Database {
 
   // Runs every statement of the batch with the call's arguments bound
   // (none for plain SQL) and returns the rows of the last statement that
-  // has columns. A procedure call and a batch of several statements run as
-  // one unit: any failure rolls all of it back. `procedure` names the
+  // has columns. The batch runs as one unit: any failure rolls all of it
+  // back. `procedure` names the
   // procedure in messages (empty for plain SQL).
   ResultPtr run(Batch& batch, const ProcedureCall* call, TextView procedure);
 
