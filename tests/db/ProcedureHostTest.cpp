@@ -324,6 +324,10 @@ TEST_F(Host, BodiesChangedOrDroppedElsewhereTakeEffectOnTheNextCall) {
   EXPECT_EQ(one(u"Inventory.dbo.P"), Variant(u"old"));
   db.procedure("P", "SELECT 'new' AS v");
   EXPECT_EQ(one(u"Inventory.dbo.P"), Variant(u"new"));
+  // From reading to writing: the call takes the write lock it now needs.
+  db.exec("CREATE TABLE log(v)");
+  db.procedure("P", "INSERT INTO log VALUES(?1); INSERT INTO log VALUES(?1); SELECT count(*) AS v FROM log");
+  EXPECT_EQ(one(u"Inventory.dbo.P 'w'"), Variant(2));
   db.exec("DELETE FROM procedures");
   EXPECT_NE(toUtf8(failure(u"Inventory.dbo.P").description()).find("Unknown procedure 'P'"), std::string::npos);
   db.procedure("p", "SELECT 'again' AS v");

@@ -134,15 +134,22 @@ TEST(ProviderSelect, MemoryDatabasesAndUris) {
 TEST(ProviderSelect, ReadOnlyModeRefusesWrites) {
   TestDatabase db;
   db.setSwitch("88", 1);
+  db.procedure("Read", "SELECT KeyValue FROM tbInvSwitch WHERE IDKey = ?1");
+  db.procedure("Write", "UPDATE tbInvSwitch SET KeyValue = 0; SELECT 1");
   auto p = openProvider(db.connectionString() + u";Mode=ReadOnly");
   EXPECT_EQ(scalar(*p, u"SELECT KeyValue FROM tbInvSwitch"), Variant(1));
-  try {
-    p->execute(u"UPDATE tbInvSwitch SET KeyValue = 0");
-    ADD_FAILURE() << "wrote";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), kErrCommandFailed);
-    EXPECT_NE(toUtf8(e.description()).find("readonly"), std::string::npos) << e.what();
+  EXPECT_EQ(scalar(*p, u"Inventory.dbo.Read '88'"), Variant(1));
+  for (const char16_t* write : {u"UPDATE tbInvSwitch SET KeyValue = 0", u"Inventory.dbo.Write"}) {
+    SCOPED_TRACE(toUtf8(write));
+    try {
+      p->execute(write);
+      ADD_FAILURE() << "wrote";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), kErrCommandFailed);
+      EXPECT_NE(toUtf8(e.description()).find("readonly"), std::string::npos) << e.what();
+    }
   }
+  EXPECT_EQ(scalar(*p, u"Inventory.dbo.Read '88'"), Variant(1));
 }
 
 TEST(ProviderSelect, AFileThatIsNotADatabaseFailsTheOpen) {

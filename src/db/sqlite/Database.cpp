@@ -103,7 +103,7 @@ Database::Unit Database::begin(bool write) {
   // connections that each read and then want to write would otherwise
   // deadlock, and one would fail at once instead of waiting its turn.
   if (sqlite3_get_autocommit(db_)) {
-    c = write ? kBeginImmediate : kBeginDeferred;
+    c = write && !readOnly_ ? kBeginImmediate : kBeginDeferred;
     unit = Unit::Transaction;
   }
   if (!control_[c]) control_[c] = prepareOne(kControlSql[c]);
@@ -208,7 +208,7 @@ void Database::readRow(sqlite3_stmt* s, ResultTable& table) {
   table.endRow();
 }
 
-ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView procedure) {
+ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView procedure, bool inUnit) {
   hasRaised_ = false;
   const std::size_t argc = call ? call->args.size() : 0;
   auto tooMany = [&] {
@@ -240,7 +240,7 @@ ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView proced
 
   // One statement is atomic by itself; several, or ones not yet prepared,
   // need a unit around them.
-  const bool unit = !knownShape || batch.statements.size() > 1;
+  const bool unit = !inUnit && (!knownShape || batch.statements.size() > 1);
   const Unit u = unit ? begin(!batch.readOnly()) : Unit::None;
   std::shared_ptr<ResultTable> result;
   sqlite3_stmt* current = nullptr;

@@ -78,7 +78,36 @@ void registerFunctions(Database& db) {
 
 ProcedureHost::ProcedureHost(Database& db) : db_(db) {}
 
+// The lookup and the body run in one transaction: the body is then the one
+// that was looked up, and the file is locked once per call, not twice.
 ResultPtr ProcedureHost::call(const ProcedureCall& call) {
+  key_.assign(call.name);
+  for (auto& c : key_) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+  const auto known = cache_.find(key_);
+  bool write = known == cache_.end() || !known->second->batch.readOnly();
+  for (;;) {
+    const Database::Unit unit = db_.begin(write);
+    try {
+      Compiled& procedure = find(call);
+      if (!write && !procedure.batch.readOnly() && unit == Database::Unit::Transaction) {
+        // The body changed and now writes: begin again, write lock first.
+        db_.rollback(unit);
+        write = true;
+        continue;
+      }
+      ResultPtr result = db_.run(procedure.batch, &call, call.name, true);
+      db_.commit(unit);
+      return result;
+    } catch (...) {
+      db_.rollback(unit);
+      throw;
+    }
+  }
+}
+
+ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
   if (!lookup_) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_.handle(), "SELECT body FROM procedures WHERE name = ?1", -1,
@@ -87,11 +116,6 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
     }
     lookup_.reset(s);
   }
-  key_.assign(call.name);
-  for (auto& c : key_) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-
   sqlite3_stmt* q = lookup_.get();
   sqlite3_bind_text16(q, 1, call.name.data(), static_cast<int>(call.name.size() * sizeof(char16_t)),
                       SQLITE_STATIC);
@@ -113,15 +137,22 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
   const std::string_view body(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
                               static_cast<std::size_t>(sqlite3_column_bytes(q, 0)));
   auto& entry = cache_[key_];
-  if (!entry || entry->body != body) {
-    auto compiled = std::make_unique<Compiled>();
-    compiled->body.assign(body);
-    db_.compile(adaptSql(fromDbUtf8(body)), compiled->batch);
-    entry = std::move(compiled);
+  try {
+    if (!entry || entry->body != body) {
+      auto compiled = std::make_unique<Compiled>();
+      compiled->body.assign(body);
+      db_.compile(adaptSql(fromDbUtf8(body)), compiled->batch);
+      entry = std::move(compiled);
+    }
+  } catch (...) {
+    if (!entry) cache_.erase(key_);
+    sqlite3_reset(q);
+    sqlite3_clear_bindings(q);
+    throw;
   }
   sqlite3_reset(q);
   sqlite3_clear_bindings(q);
-  return db_.run(entry->batch, &call, call.name);
+  return *entry;
 }
 
 }  // namespace quillmere::db::sqlite
