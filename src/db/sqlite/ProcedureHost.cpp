@@ -107,6 +107,18 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
   }
 }
 
+bool ProcedureHost::hasProceduresTable() const {
+  sqlite3_stmt* s = nullptr;
+  bool found = false;
+  constexpr const char* kSql =
+      "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'procedures' COLLATE NOCASE";
+  if (sqlite3_prepare_v2(db_.handle(), kSql, -1, &s, nullptr) == SQLITE_OK) {
+    found = sqlite3_step(s) == SQLITE_ROW;
+  }
+  sqlite3_finalize(s);
+  return found;
+}
+
 ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
   if (!lookup_) {
     sqlite3_stmt* s = nullptr;
@@ -124,8 +136,7 @@ ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
     sqlite3_reset(q);
     sqlite3_clear_bindings(q);
     if (rc != SQLITE_DONE) {
-      if (sqlite3_table_column_metadata(db_.handle(), "main", "procedures", nullptr, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr) != SQLITE_OK) {
+      if (!hasProceduresTable()) {
         lookup_.reset();
         noProceduresTable(call);
       }

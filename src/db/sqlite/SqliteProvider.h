@@ -105,6 +105,7 @@ class ProcedureHost {
   };
   Database& db_;
   Compiled& find(const ProcedureCall& call);
+  bool hasProceduresTable() const;
 
   Statement lookup_;
   std::unordered_map<Text, std::unique_ptr<Compiled>> cache_;  // by name in lower case
