@@ -38,7 +38,9 @@ Database::~Database() {
 
 void Database::fail(std::int32_t number, TextView procedure, const char* context) {
   Text msg;
-  if (hasRaised_) {
+  // raise_error's text is the whole description, as the procedure wrote it
+  // (SQLite's copy of it would stop at a NUL).
+  if (hasRaised_ && raised_.c_str() == std::string_view(sqlite3_errmsg(db_))) {
     msg = fromDbUtf8(raised_);
   } else {
     if (!procedure.empty()) msg = u"Procedure '" + Text(procedure) + u"' failed: ";

@@ -10,7 +10,11 @@
 // A command is either a procedure call, run by the procedure host, or plain
 // SQL, adapted (SqlDialect.h) and run as it stands. Both are prepared once
 // per connection: procedures by name, plain SQL by its text in a bounded
-// cache.
+// cache. Values come back by their stored type: an integer as Int32 when it
+// fits and Int64 otherwise, a real as Double, text as Text (exactly as
+// stored, TextCodec.h), NULL as Null, and a blob, which no Variant type
+// holds, as its bytes in upper-case hexadecimal text, as SQLite's hex()
+// writes them.
 #include "db/sqlite/SqliteProvider.h"
 
 #include <filesystem>
