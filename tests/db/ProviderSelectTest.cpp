@@ -52,8 +52,8 @@ TEST(ProviderSelect, RefusesStringsItDoesNotKnowWithoutShowingThePassword) {
       {u"Password=s3cret;SQLite", u"Quillmere.Connection", "malformed"},
       {u"Provider=SQLite;Password=s3cret", u"Quillmere.SQLite", "no Data Source"},
       {u"Provider=SQLite;Data Source=;Password=s3cret", u"Quillmere.SQLite", "no Data Source"},
-      {u"Provider=SQLite;Data Source=" + missing + u";Password=s3cret", u"Quillmere.SQLite", "not found"},
-      {u"Provider=SQLite;Data Source=" + missing + u";Mode=ReadOnly;Create=Yes", u"Quillmere.SQLite", "not found"},
+      {u"Provider=SQLite;Data Source=" + missing + u";Password=s3cret", u"Quillmere.SQLite", "database file not found"},
+      {u"Provider=SQLite;Data Source=" + missing + u";Mode=ReadOnly;Create=Yes", u"Quillmere.SQLite", "database file not found"},
       {u"Provider=SQLite;Data Source=" + missing + u";Mode=Sideways", u"Quillmere.SQLite", "Unknown Mode"},
       {u"Provider=SQLite;Data Source=" + pathText(dir.path()), u"Quillmere.SQLite", "Cannot open"},
   };

@@ -122,7 +122,7 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
     std::error_code ec;
     const std::filesystem::path file(std::u8string(path.begin(), path.end()));
     if (!std::filesystem::exists(file, ec)) {
-      openFailure(u"The SQLite database file was not found: " + *source +
+      openFailure(u"SQLite database file not found: " + *source +
                   (readOnly ? Text() : Text(u" (Create=Yes creates a new database)")));
     }
   }
