@@ -73,13 +73,13 @@ TEST(ProviderSelect, SqlServerStringsGoToOdbc) {
   const Text strings[] = {
       u"Driver={No Such Driver};Server=db;UID=sa;PWD=s3cret",
       u"DSN=NoSuchDsn;UID=sa;PWD=s3cret",
-      u"Provider=SQLOLEDB.1;Data Source=db;Initial Catalog=Inventory;User ID=sa;Password=s3cret",
-      u"Provider=sqlncli11;Data Source=db;Password=s3cret",
-      u"Provider=MSOLEDBSQL19;Data Source=db;Password=s3cret",
+      u"Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;Initial Catalog=Inventory;User ID=sa;Password=s3cret",
+      u"Provider=sqlncli11;Data Source=127.0.0.1,1;Password=s3cret",
+      u"Provider=MSOLEDBSQL19;Data Source=127.0.0.1,1;Password=s3cret",
   };
   for (const Text& cs : strings) {
     SCOPED_TRACE(toUtf8(cs));
-    // No server exists here: the ODBC provider (or its absence) refuses,
+    // No server listens there: the ODBC provider (or its absence) refuses,
     // but the string was recognised.
     const Error e = openFailure(cs);
     EXPECT_EQ(e.number(), kErrProviderFailure);
