@@ -240,7 +240,7 @@ bool parseNumber(TextView text, ParsedNumber& out) {
     return false;
   }
   out.pattern = false;
-  out.value = minus ? -v : v;
+  out.value = minus || paren ? -v : v;
   return true;
 }
 
