@@ -701,6 +701,10 @@ U128 roundScaled(U128 magnitude, unsigned scale) noexcept {
 
 U128 magnitudeOf(const Decimal& d) noexcept { return (static_cast<U128>(d.hi) << 64) | d.lo; }
 
+U128 magnitudeOf(std::int64_t i) noexcept {
+  return i < 0 ? static_cast<U128>(-(i + 1)) + 1 : static_cast<U128>(i);
+}
+
 constexpr U128 kDecimalLimit = static_cast<U128>(1) << 96;  // exclusive
 
 Decimal makeDecimal(bool negative, U128 magnitude, unsigned scale) {
@@ -862,6 +866,27 @@ Int toInteger(const Variant& v, PatternRule patternRule) {
   }
 }
 
+// The text of a number type (Date as its day count); anything else fails.
+Text numberText(const Variant& v, char point) {
+  switch (v.type()) {
+    case VarType::Int16:
+      return integerText(v.int16());
+    case VarType::Int32:
+      return integerText(v.int32());
+    case VarType::Int64:
+      return integerText(v.int64());
+    case VarType::Double:
+    case VarType::Date:
+      return doubleText(v.dbl(), point);
+    case VarType::Currency:
+      return scaledText(v.currency().units < 0, magnitudeOf(v.currency().units), 4, point);
+    case VarType::Decimal:
+      return scaledText(v.decimal().negative, magnitudeOf(v.decimal()), v.decimal().scale, point);
+    default:
+      failUnconvertible(v);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -871,21 +896,6 @@ Text toText(const Variant& v) {
   switch (v.type()) {
     case VarType::Empty:
       return Text();
-    case VarType::Int16:
-      return integerText(v.int16());
-    case VarType::Int32:
-      return integerText(v.int32());
-    case VarType::Int64:
-      return integerText(v.int64());
-    case VarType::Double:
-      return doubleText(v.dbl(), localeDecimalPoint());
-    case VarType::Currency: {
-      std::int64_t u = v.currency().units;
-      U128 mag = u < 0 ? static_cast<U128>(-(u + 1)) + 1 : static_cast<U128>(u);
-      return scaledText(u < 0, mag, 4, localeDecimalPoint());
-    }
-    case VarType::Decimal:
-      return scaledText(v.decimal().negative, magnitudeOf(v.decimal()), v.decimal().scale, localeDecimalPoint());
     case VarType::Date:
       return dateText(v.dbl());
     case VarType::Bool:
@@ -893,7 +903,7 @@ Text toText(const Variant& v) {
     case VarType::Text:
       return v.text();
     default:
-      failUnconvertible(v);
+      return numberText(v, localeDecimalPoint());
   }
 }
 
@@ -1004,26 +1014,8 @@ Text toDisplayNumber(const Variant& v) {
     case VarType::Empty:
       digits = u"0";
       break;
-    case VarType::Int16:
-    case VarType::Int32:
-    case VarType::Int64:
-      digits = toText(v);
-      break;
     case VarType::Bool:
       digits = v.boolean() ? u"-1" : u"0";
-      break;
-    case VarType::Double:
-    case VarType::Date:
-      digits = doubleText(v.dbl(), '.');
-      break;
-    case VarType::Currency: {
-      std::int64_t u = v.currency().units;
-      U128 mag = u < 0 ? static_cast<U128>(-(u + 1)) + 1 : static_cast<U128>(u);
-      digits = scaledText(u < 0, mag, 4, '.');
-      break;
-    }
-    case VarType::Decimal:
-      digits = scaledText(v.decimal().negative, magnitudeOf(v.decimal()), v.decimal().scale, '.');
       break;
     case VarType::Text: {
       auto d = textAsDouble(v.text());
@@ -1032,7 +1024,7 @@ Text toDisplayNumber(const Variant& v) {
       break;
     }
     default:
-      failUnconvertible(v);
+      digits = numberText(v, '.');
   }
   if (!digits.empty() && digits[0] == u'-') return digits;
   return u" " + digits;
@@ -1109,8 +1101,7 @@ Decimal decimalOperand(const Variant& v) {
       return v.decimal();
     case VarType::Currency: {
       std::int64_t u = v.currency().units;
-      U128 mag = u < 0 ? static_cast<U128>(-(u + 1)) + 1 : static_cast<U128>(u);
-      return makeDecimal(u < 0, mag, 4);
+      return makeDecimal(u < 0, magnitudeOf(u), 4);
     }
     case VarType::Double:
     case VarType::Date:
@@ -1118,8 +1109,7 @@ Decimal decimalOperand(const Variant& v) {
       return doubleToDecimal(toDouble(v));
     default: {
       std::int64_t i = integerOperand(v);
-      U128 mag = i < 0 ? static_cast<U128>(-(i + 1)) + 1 : static_cast<U128>(i);
-      return makeDecimal(i < 0, mag, 0);
+      return makeDecimal(i < 0, magnitudeOf(i), 0);
     }
   }
 }
