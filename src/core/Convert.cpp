@@ -21,6 +21,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <compare>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -34,7 +35,61 @@ namespace quillmere {
 
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
+// An unsigned 128-bit integer with the few operations that Decimal needs:
+// written out, as 32-bit targets have no __int128.
+class U128 {
+ public:
+  constexpr U128(std::uint64_t lo = 0) noexcept : hi_(0), lo_(lo) {}
+  constexpr U128(std::uint64_t hi, std::uint64_t lo) noexcept : hi_(hi), lo_(lo) {}
+  constexpr std::uint64_t high() const noexcept { return hi_; }
+  constexpr std::uint64_t low() const noexcept { return lo_; }
+  constexpr bool isZero() const noexcept { return !hi_ && !lo_; }
+
+  friend constexpr bool operator==(const U128&, const U128&) = default;
+  friend constexpr std::strong_ordering operator<=>(const U128& a, const U128& b) noexcept {
+    return a.hi_ != b.hi_ ? a.hi_ <=> b.hi_ : a.lo_ <=> b.lo_;
+  }
+  friend constexpr U128 operator+(const U128& a, const U128& b) noexcept {
+    U128 r(a.hi_ + b.hi_, a.lo_ + b.lo_);
+    if (r.lo_ < a.lo_) ++r.hi_;
+    return r;
+  }
+  friend constexpr U128 operator-(const U128& a, const U128& b) noexcept {
+    U128 r(a.hi_ - b.hi_, a.lo_ - b.lo_);
+    if (a.lo_ < b.lo_) --r.hi_;
+    return r;
+  }
+
+  // this * m + add; the caller keeps the product within 128 bits.
+  constexpr U128 mulAdd(std::uint32_t m, std::uint32_t add = 0) const noexcept {
+    std::uint32_t limb[4] = {static_cast<std::uint32_t>(lo_), static_cast<std::uint32_t>(lo_ >> 32),
+                             static_cast<std::uint32_t>(hi_), static_cast<std::uint32_t>(hi_ >> 32)};
+    std::uint64_t carry = add;
+    for (auto& l : limb) {
+      std::uint64_t t = static_cast<std::uint64_t>(l) * m + carry;
+      l = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    return U128(static_cast<std::uint64_t>(limb[3]) << 32 | limb[2], static_cast<std::uint64_t>(limb[1]) << 32 | limb[0]);
+  }
+
+  // this / d, with the remainder in rem.
+  constexpr U128 divSmall(std::uint32_t d, std::uint32_t& rem) const noexcept {
+    std::uint32_t limb[4] = {static_cast<std::uint32_t>(hi_ >> 32), static_cast<std::uint32_t>(hi_),
+                             static_cast<std::uint32_t>(lo_ >> 32), static_cast<std::uint32_t>(lo_)};
+    std::uint64_t r = 0;
+    for (auto& l : limb) {
+      std::uint64_t cur = r << 32 | l;
+      l = static_cast<std::uint32_t>(cur / d);
+      r = cur % d;
+    }
+    rem = static_cast<std::uint32_t>(r);
+    return U128(static_cast<std::uint64_t>(limb[0]) << 32 | limb[1], static_cast<std::uint64_t>(limb[2]) << 32 | limb[3]);
+  }
+
+ private:
+  std::uint64_t hi_, lo_;
+};
 
 // ---------------------------------------------------------------------------
 // Failures
@@ -334,9 +389,10 @@ std::string digitsOf(U128 m) {
   char buf[40];
   char* p = buf + sizeof buf;
   do {
-    *--p = static_cast<char>('0' + static_cast<unsigned>(m % 10));
-    m /= 10;
-  } while (m);
+    std::uint32_t digit;
+    m = m.divSmall(10, digit);
+    *--p = static_cast<char>('0' + digit);
+  } while (!m.isZero());
   return std::string(p, buf + sizeof buf);
 }
 
@@ -349,7 +405,7 @@ Text scaledText(bool negative, U128 magnitude, unsigned scale, char point) {
   std::size_t end = d.size();
   while (end > intLen && d[end - 1] == '0') --end;
   std::string s;
-  if (negative && magnitude != 0) s += '-';
+  if (negative && !magnitude.isZero()) s += '-';
   s.append(d, 0, intLen);
   if (end > intLen) {
     s += point;
@@ -684,36 +740,35 @@ double roundHalfEven(double d) noexcept {
   return f;
 }
 
-constexpr U128 pow10u(unsigned k) noexcept {
-  U128 p = 1;
-  while (k--) p *= 10;
-  return p;
-}
-
-// magnitude / 10^scale rounded half to even.
+// magnitude / 10^scale rounded half to even, one digit at a time: the
+// last digit dropped decides, the ones below it only break a tie.
 U128 roundScaled(U128 magnitude, unsigned scale) noexcept {
   if (scale == 0) return magnitude;
-  U128 div = pow10u(scale);
-  U128 q = magnitude / div, r = magnitude % div, half = div / 2;
-  if (r > half || (r == half && (q & 1))) ++q;
-  return q;
+  bool below = false;
+  std::uint32_t digit = 0;
+  for (unsigned k = 0; k < scale; ++k) {
+    below = below || digit != 0;
+    magnitude = magnitude.divSmall(10, digit);
+  }
+  if (digit > 5 || (digit == 5 && (below || (magnitude.low() & 1)))) magnitude = magnitude + U128(1);
+  return magnitude;
 }
 
-U128 magnitudeOf(const Decimal& d) noexcept { return (static_cast<U128>(d.hi) << 64) | d.lo; }
+U128 magnitudeOf(const Decimal& d) noexcept { return U128(d.hi, d.lo); }
 
 U128 magnitudeOf(std::int64_t i) noexcept {
-  return i < 0 ? static_cast<U128>(-(i + 1)) + 1 : static_cast<U128>(i);
+  return U128(i < 0 ? static_cast<std::uint64_t>(-(i + 1)) + 1 : static_cast<std::uint64_t>(i));
 }
 
-constexpr U128 kDecimalLimit = static_cast<U128>(1) << 96;  // exclusive
+constexpr U128 kDecimalLimit(std::uint64_t{1} << 32, 0);  // 2^96, exclusive
 
 Decimal makeDecimal(bool negative, U128 magnitude, unsigned scale) {
   if (magnitude >= kDecimalLimit) failOverflow();
   Decimal d;
   d.scale = static_cast<std::uint8_t>(scale);
-  d.negative = negative && magnitude != 0;
-  d.hi = static_cast<std::uint32_t>(magnitude >> 64);
-  d.lo = static_cast<std::uint64_t>(magnitude);
+  d.negative = negative && !magnitude.isZero();
+  d.hi = static_cast<std::uint32_t>(magnitude.high());
+  d.lo = magnitude.low();
   return d;
 }
 
@@ -733,32 +788,34 @@ Decimal doubleToDecimal(double v) {
   if (v == 0) return Decimal{};
   char sci[32];
   auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14);
-  U128 mag = 0;
+  U128 mag;
   const char* p = sci;
   for (; p < res.ptr && *p != 'e'; ++p) {
-    if (*p != '.') mag = mag * 10 + static_cast<unsigned>(*p - '0');
+    if (*p != '.') mag = mag.mulAdd(10, static_cast<std::uint32_t>(*p - '0'));
   }
   int exp10 = 0;
   std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exp10);
   int scale = 14 - exp10;  // mag * 10^-scale
   if (scale < 0) {
-    if (scale < -28) failOverflow();
-    mag *= pow10u(static_cast<unsigned>(-scale));
-    scale = 0;
+    for (; scale < 0; ++scale) {
+      if (mag >= kDecimalLimit) failOverflow();
+      mag = mag.mulAdd(10);
+    }
   } else if (scale > 28) {
-    mag = scale - 28 > 38 ? 0 : roundScaled(mag, static_cast<unsigned>(scale - 28));
+    mag = roundScaled(mag, static_cast<unsigned>(scale - 28));
     scale = 28;
   }
-  while (scale > 0 && mag % 10 == 0) {
-    mag /= 10;
-    --scale;
+  for (std::uint32_t digit; scale > 0; --scale) {
+    U128 q = mag.divSmall(10, digit);
+    if (digit) break;
+    mag = q;
   }
   return makeDecimal(v < 0, mag, static_cast<unsigned>(scale));
 }
 
 // a + b exactly where the result fits, else rounded to the scale that fits.
 Decimal decimalAdd(const Decimal& a, const Decimal& b) {
-  constexpr U128 kRoom = static_cast<U128>(1) << 126;
+  constexpr U128 kRoom(std::uint64_t{1} << 58, 0);  // 2^122: room for ten times more and a sum
   U128 ma = magnitudeOf(a), mb = magnitudeOf(b);
   unsigned sa = a.scale, sb = b.scale;
   // Bring both to one scale; where scaling up the coarser one would not fit,
@@ -768,8 +825,8 @@ Decimal decimalAdd(const Decimal& a, const Decimal& b) {
     unsigned& coarseScale = sa < sb ? sa : sb;
     U128& fine = sa < sb ? mb : ma;
     unsigned& fineScale = sa < sb ? sb : sa;
-    if (coarse < kRoom / 10) {
-      coarse *= 10;
+    if (coarse < kRoom) {
+      coarse = coarse.mulAdd(10);
       ++coarseScale;
     } else {
       fine = roundScaled(fine, 1);
@@ -831,8 +888,8 @@ Int currencyToInteger(std::int64_t units) {
 template <class Int>
 Int decimalToInteger(const Decimal& d) {
   U128 q = roundScaled(magnitudeOf(d), d.scale);
-  if (q > static_cast<U128>(std::numeric_limits<std::int64_t>::max())) failOverflow();
-  auto v = static_cast<std::int64_t>(q);
+  if (q > U128(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) failOverflow();
+  auto v = static_cast<std::int64_t>(q.low());
   return checkedInteger<Int>(d.negative ? -v : v);
 }
 
@@ -961,7 +1018,7 @@ bool toBool(const Variant& v) {
     case VarType::Currency:
       return v.currency().units != 0;
     case VarType::Decimal:
-      return magnitudeOf(v.decimal()) != 0;
+      return !magnitudeOf(v.decimal()).isZero();
     case VarType::Text: {
       const Text& t = v.text();
       if (equalsIgnoreCase(t, u"True")) return true;
