@@ -21,8 +21,8 @@
 
 #include <charconv>
 #include <clocale>
-#include <compare>
 #include <cmath>
+#include <compare>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -70,7 +70,8 @@ class U128 {
       l = static_cast<std::uint32_t>(t);
       carry = t >> 32;
     }
-    return U128(static_cast<std::uint64_t>(limb[3]) << 32 | limb[2], static_cast<std::uint64_t>(limb[1]) << 32 | limb[0]);
+    return U128(static_cast<std::uint64_t>(limb[3]) << 32 | limb[2],
+                static_cast<std::uint64_t>(limb[1]) << 32 | limb[0]);
   }
 
   // this / d, with the remainder in rem.
@@ -84,7 +85,8 @@ class U128 {
       r = cur % d;
     }
     rem = static_cast<std::uint32_t>(r);
-    return U128(static_cast<std::uint64_t>(limb[0]) << 32 | limb[1], static_cast<std::uint64_t>(limb[2]) << 32 | limb[3]);
+    return U128(static_cast<std::uint64_t>(limb[0]) << 32 | limb[1],
+                static_cast<std::uint64_t>(limb[2]) << 32 | limb[3]);
   }
 
  private:
@@ -121,8 +123,7 @@ char localeDecimalPoint() noexcept {
 // The runtime's white space: what it skips around a number or a date.
 bool isBlank(char16_t c) noexcept {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
@@ -207,11 +208,16 @@ bool parseNumber(TextView text, ParsedNumber& out) {
     skipBlanks();
     if (i >= n) return false;
     char16_t c = s[i];
-    if (c == u'-' && !minus) minus = true;
-    else if (c == u'+' && !plus && !minus) plus = true;
-    else if (c == u'(' && !paren) paren = true;
-    else if (c == u'$' && !currency) currency = true;
-    else break;
+    if (c == u'-' && !minus)
+      minus = true;
+    else if (c == u'+' && !plus && !minus)
+      plus = true;
+    else if (c == u'(' && !paren)
+      paren = true;
+    else if (c == u'$' && !currency)
+      currency = true;
+    else
+      break;
     ++i;
   }
 
@@ -449,7 +455,7 @@ constexpr Civil civilFromDays(long z) noexcept {
 }
 
 constexpr long kDayZero = daysFromCivil(1899, 12, 30);
-constexpr double kDateLowLimit = -657435.0;  // exclusive: 1 January 100 and later
+constexpr double kDateLowLimit = -657435.0;   // exclusive: 1 January 100 and later
 constexpr double kDateHighLimit = 2958466.0;  // exclusive: up to 31 December 9999
 
 bool isLeapYear(long y) noexcept { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -535,8 +541,7 @@ int currentYear() {
 
 constexpr const char* kMonthNames[] = {"january", "february", "march",     "april",   "may",      "june",
                                        "july",    "august",   "september", "october", "november", "december"};
-constexpr const char* kWeekdayNames[] = {"sunday",   "monday", "tuesday", "wednesday",
-                                         "thursday", "friday", "saturday"};
+constexpr const char* kWeekdayNames[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
 
 // 1-based index of a word in a name table (full name or its first three
 // letters, any case), 0 when absent.
@@ -620,8 +625,8 @@ std::optional<double> parseDateText(TextView text) {
       std::size_t start = i;
       while (i < n && (s[i] | 0x20) >= u'a' && (s[i] | 0x20) <= u'z') ++i;
       TextView word = s.substr(start, i - start);
-      if (word.size() == 1 && (word[0] | 0x20) == u't' && last == Number && !pendingSeparator &&
-          start > 0 && isDigit(s[start - 1]) && i < n && isDigit(s[i])) {
+      if (word.size() == 1 && (word[0] | 0x20) == u't' && last == Number && !pendingSeparator && start > 0 &&
+          isDigit(s[start - 1]) && i < n && isDigit(s[i])) {
         continue;  // ISO 8601 date-time separator
       }
       if (equalsIgnoreCase(word, u"AM") || equalsIgnoreCase(word, u"PM") || equalsIgnoreCase(word, u"A") ||
@@ -713,9 +718,12 @@ std::optional<double> parseDateText(TextView text) {
 
   long days = 0;
   if (haveDate) {
-    if (!yearGiven) y = currentYear();
-    else if (y < 100) y += y < 50 ? 2000 : 1900;
-    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 || d > static_cast<long>(daysInMonth(y, static_cast<unsigned>(m))))
+    if (!yearGiven)
+      y = currentYear();
+    else if (y < 100)
+      y += y < 50 ? 2000 : 1900;
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 ||
+        d > static_cast<long>(daysInMonth(y, static_cast<unsigned>(m))))
       return std::nullopt;
     days = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kDayZero;
   }
@@ -896,51 +904,35 @@ Int decimalToInteger(const Decimal& d) {
 template <class Int>
 Int toInteger(const Variant& v, PatternRule patternRule) {
   switch (v.type()) {
-    case VarType::Empty:
-      return 0;
-    case VarType::Int16:
-      return checkedInteger<Int>(v.int16());
-    case VarType::Int32:
-      return checkedInteger<Int>(v.int32());
-    case VarType::Int64:
-      return checkedInteger<Int>(v.int64());
-    case VarType::Bool:
-      return v.boolean() ? -1 : 0;
+    case VarType::Empty: return 0;
+    case VarType::Int16: return checkedInteger<Int>(v.int16());
+    case VarType::Int32: return checkedInteger<Int>(v.int32());
+    case VarType::Int64: return checkedInteger<Int>(v.int64());
+    case VarType::Bool: return v.boolean() ? -1 : 0;
     case VarType::Double:
-    case VarType::Date:
-      return doubleToInteger<Int>(v.dbl());
-    case VarType::Currency:
-      return currencyToInteger<Int>(v.currency().units);
-    case VarType::Decimal:
-      return decimalToInteger<Int>(v.decimal());
+    case VarType::Date: return doubleToInteger<Int>(v.dbl());
+    case VarType::Currency: return currencyToInteger<Int>(v.currency().units);
+    case VarType::Decimal: return decimalToInteger<Int>(v.decimal());
     case VarType::Text: {
       ParsedNumber p;
       if (!parseNumber(v.text(), p)) failMismatch();
       return p.pattern ? static_cast<Int>(applyPattern(p.bits, patternRule)) : doubleToInteger<Int>(p.value);
     }
-    default:
-      failUnconvertible(v);
+    default: failUnconvertible(v);
   }
 }
 
 // The text of a number type (Date as its day count); anything else fails.
 Text numberText(const Variant& v, char point) {
   switch (v.type()) {
-    case VarType::Int16:
-      return integerText(v.int16());
-    case VarType::Int32:
-      return integerText(v.int32());
-    case VarType::Int64:
-      return integerText(v.int64());
+    case VarType::Int16: return integerText(v.int16());
+    case VarType::Int32: return integerText(v.int32());
+    case VarType::Int64: return integerText(v.int64());
     case VarType::Double:
-    case VarType::Date:
-      return doubleText(v.dbl(), point);
-    case VarType::Currency:
-      return scaledText(v.currency().units < 0, magnitudeOf(v.currency().units), 4, point);
-    case VarType::Decimal:
-      return scaledText(v.decimal().negative, magnitudeOf(v.decimal()), v.decimal().scale, point);
-    default:
-      failUnconvertible(v);
+    case VarType::Date: return doubleText(v.dbl(), point);
+    case VarType::Currency: return scaledText(v.currency().units < 0, magnitudeOf(v.currency().units), 4, point);
+    case VarType::Decimal: return scaledText(v.decimal().negative, magnitudeOf(v.decimal()), v.decimal().scale, point);
+    default: failUnconvertible(v);
   }
 }
 
@@ -951,16 +943,11 @@ Text numberText(const Variant& v, char point) {
 
 Text toText(const Variant& v) {
   switch (v.type()) {
-    case VarType::Empty:
-      return Text();
-    case VarType::Date:
-      return dateText(v.dbl());
-    case VarType::Bool:
-      return boolToText(v.boolean());
-    case VarType::Text:
-      return v.text();
-    default:
-      return numberText(v, localeDecimalPoint());
+    case VarType::Empty: return Text();
+    case VarType::Date: return dateText(v.dbl());
+    case VarType::Bool: return boolToText(v.boolean());
+    case VarType::Text: return v.text();
+    default: return numberText(v, localeDecimalPoint());
   }
 }
 
@@ -971,28 +958,19 @@ Text toTextOrEmpty(const Variant& v) {
 
 double toDouble(const Variant& v) {
   switch (v.type()) {
-    case VarType::Empty:
-      return 0;
-    case VarType::Int16:
-      return v.int16();
-    case VarType::Int32:
-      return v.int32();
-    case VarType::Int64:
-      return static_cast<double>(v.int64());
+    case VarType::Empty: return 0;
+    case VarType::Int16: return v.int16();
+    case VarType::Int32: return v.int32();
+    case VarType::Int64: return static_cast<double>(v.int64());
     case VarType::Double:
-    case VarType::Date:
-      return v.dbl();
-    case VarType::Bool:
-      return v.boolean() ? -1.0 : 0.0;
-    case VarType::Currency:
-      return static_cast<double>(v.currency().units) / 10000.0;
-    case VarType::Decimal:
-      return decimalToDouble(v.decimal());
+    case VarType::Date: return v.dbl();
+    case VarType::Bool: return v.boolean() ? -1.0 : 0.0;
+    case VarType::Currency: return static_cast<double>(v.currency().units) / 10000.0;
+    case VarType::Decimal: return decimalToDouble(v.decimal());
     case VarType::Text:
       if (auto d = textAsDouble(v.text())) return *d;
       failMismatch();
-    default:
-      failUnconvertible(v);
+    default: failUnconvertible(v);
   }
 }
 
@@ -1002,23 +980,15 @@ std::int32_t toInt32(const Variant& v) { return toInteger<std::int32_t>(v, kPatt
 
 bool toBool(const Variant& v) {
   switch (v.type()) {
-    case VarType::Empty:
-      return false;
-    case VarType::Int16:
-      return v.int16() != 0;
-    case VarType::Int32:
-      return v.int32() != 0;
-    case VarType::Int64:
-      return v.int64() != 0;
+    case VarType::Empty: return false;
+    case VarType::Int16: return v.int16() != 0;
+    case VarType::Int32: return v.int32() != 0;
+    case VarType::Int64: return v.int64() != 0;
     case VarType::Double:
-    case VarType::Date:
-      return v.dbl() != 0;
-    case VarType::Bool:
-      return v.boolean();
-    case VarType::Currency:
-      return v.currency().units != 0;
-    case VarType::Decimal:
-      return !magnitudeOf(v.decimal()).isZero();
+    case VarType::Date: return v.dbl() != 0;
+    case VarType::Bool: return v.boolean();
+    case VarType::Currency: return v.currency().units != 0;
+    case VarType::Decimal: return !magnitudeOf(v.decimal()).isZero();
     case VarType::Text: {
       const Text& t = v.text();
       if (equalsIgnoreCase(t, u"True")) return true;
@@ -1029,15 +999,13 @@ bool toBool(const Variant& v) {
       if (auto d = textAsDouble(t)) return *d != 0;
       failMismatch();
     }
-    default:
-      failUnconvertible(v);
+    default: failUnconvertible(v);
   }
 }
 
 double toDate(const Variant& v) {
   switch (v.type()) {
-    case VarType::Date:
-      return v.dbl();
+    case VarType::Date: return v.dbl();
     case VarType::Text:
       if (auto d = parseDateText(v.text())) return *d;
       // A text holding a plain number is a day count.
@@ -1050,10 +1018,8 @@ double toDate(const Variant& v) {
     case VarType::Double:
     case VarType::Bool:
     case VarType::Currency:
-    case VarType::Decimal:
-      return checkedDate(toDouble(v));
-    default:
-      failUnconvertible(v);
+    case VarType::Decimal: return checkedDate(toDouble(v));
+    default: failUnconvertible(v);
   }
 }
 
@@ -1068,20 +1034,15 @@ Text dateToText(double date) { return dateText(date); }
 Text toDisplayNumber(const Variant& v) {
   Text digits;
   switch (v.type()) {
-    case VarType::Empty:
-      digits = u"0";
-      break;
-    case VarType::Bool:
-      digits = v.boolean() ? u"-1" : u"0";
-      break;
+    case VarType::Empty: digits = u"0"; break;
+    case VarType::Bool: digits = v.boolean() ? u"-1" : u"0"; break;
     case VarType::Text: {
       auto d = textAsDouble(v.text());
       if (!d) failMismatch();
       digits = doubleText(*d, '.');
       break;
     }
-    default:
-      digits = numberText(v, '.');
+    default: digits = numberText(v, '.');
   }
   if (!digits.empty() && digits[0] == u'-') return digits;
   return u" " + digits;
@@ -1104,46 +1065,32 @@ SumType sumTypeOf(VarType t) {
   switch (t) {
     case VarType::Empty:
     case VarType::Bool:
-    case VarType::Int16:
-      return SumType::Int16;
-    case VarType::Int32:
-      return SumType::Int32;
-    case VarType::Int64:
-      return SumType::Int64;
+    case VarType::Int16: return SumType::Int16;
+    case VarType::Int32: return SumType::Int32;
+    case VarType::Int64: return SumType::Int64;
     case VarType::Double:
-    case VarType::Text:
-      return SumType::Double;
-    case VarType::Currency:
-      return SumType::Currency;
-    case VarType::Date:
-      return SumType::Date;
-    default:
-      return SumType::Decimal;
+    case VarType::Text: return SumType::Double;
+    case VarType::Currency: return SumType::Currency;
+    case VarType::Date: return SumType::Date;
+    default: return SumType::Decimal;
   }
 }
 
 std::int64_t integerOperand(const Variant& v) {
   switch (v.type()) {
-    case VarType::Bool:
-      return v.boolean() ? -1 : 0;
-    case VarType::Int16:
-      return v.int16();
-    case VarType::Int32:
-      return v.int32();
-    case VarType::Int64:
-      return v.int64();
-    default:
-      return 0;
+    case VarType::Bool: return v.boolean() ? -1 : 0;
+    case VarType::Int16: return v.int16();
+    case VarType::Int32: return v.int32();
+    case VarType::Int64: return v.int64();
+    default: return 0;
   }
 }
 
 std::int64_t currencyOperand(const Variant& v) {
   switch (v.type()) {
-    case VarType::Currency:
-      return v.currency().units;
+    case VarType::Currency: return v.currency().units;
     case VarType::Double:
-    case VarType::Text:
-      return doubleToCurrencyUnits(toDouble(v));
+    case VarType::Text: return doubleToCurrencyUnits(toDouble(v));
     default: {
       std::int64_t units;
       if (__builtin_mul_overflow(integerOperand(v), std::int64_t{10000}, &units)) failOverflow();
@@ -1154,16 +1101,14 @@ std::int64_t currencyOperand(const Variant& v) {
 
 Decimal decimalOperand(const Variant& v) {
   switch (v.type()) {
-    case VarType::Decimal:
-      return v.decimal();
+    case VarType::Decimal: return v.decimal();
     case VarType::Currency: {
       std::int64_t u = v.currency().units;
       return makeDecimal(u < 0, magnitudeOf(u), 4);
     }
     case VarType::Double:
     case VarType::Date:
-    case VarType::Text:
-      return doubleToDecimal(toDouble(v));
+    case VarType::Text: return doubleToDecimal(toDouble(v));
     default: {
       std::int64_t i = integerOperand(v);
       return makeDecimal(i < 0, magnitudeOf(i), 0);
@@ -1210,10 +1155,8 @@ Variant automationAdd(const Variant& a, const Variant& b) {
       if (__builtin_add_overflow(currencyOperand(a), currencyOperand(b), &sum)) failOverflow();
       return Variant(Currency{sum});
     }
-    case SumType::Date:
-      return Variant::date(checkedDate(toDouble(a) + toDouble(b)));
-    case SumType::Decimal:
-      return Variant(decimalAdd(decimalOperand(a), decimalOperand(b)));
+    case SumType::Date: return Variant::date(checkedDate(toDouble(a) + toDouble(b)));
+    case SumType::Decimal: return Variant(decimalAdd(decimalOperand(a), decimalOperand(b)));
   }
   failMismatch();
 }

@@ -11,9 +11,9 @@
 
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -40,7 +40,9 @@ std::string describe(double d) {
 std::string describe(long long i) { return "integer " + std::to_string(i); }
 std::string describe(bool b) { return b ? "bool true" : "bool false"; }
 std::string describe(const Text& t) { return "text " + testing::PrintToString(t); }
-std::string describe(const Variant& v) { return testing::PrintToString(v) + (v.type() == VarType::Decimal ? " " + test::u8(toText(v)) : ""); }
+std::string describe(const Variant& v) {
+  return testing::PrintToString(v) + (v.type() == VarType::Decimal ? " " + test::u8(toText(v)) : "");
+}
 
 template <class F>
 std::string outcome(F&& f) {
@@ -153,12 +155,9 @@ TEST(ConvertToText, NumbersBooleansDatesAndTheNullRules) {
 
 TEST(ConvertToText, ConcatenationTreatsNullAndEmptyAsEmptyText) {
   const std::vector<Case> cases = {
-      {Variant::null(), u""},
-      {Variant(), u""},
-      {Variant(1.5), u"1.5"},
-      {Variant(true), u"True"},
-      {Variant::nothing(), Err{91}},
-      {Variant::missing(), Err{13}},
+      {Variant::null(), u""},        {Variant(), u""},
+      {Variant(1.5), u"1.5"},        {Variant(true), u"True"},
+      {Variant::nothing(), Err{91}}, {Variant::missing(), Err{13}},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome([&] { return toTextOrEmpty(c.in); }), c.want.s) << label(c.in);
 }

@@ -35,7 +35,9 @@ Error failureOf(F&& f) {
 
 TEST(StandardHandler, AnyFailureBecomesTheGeneralFailureUnderTheMembersSource) {
   const std::vector<std::function<void()>> failures = {
-      [] { throw Error(-2147217865, u"Microsoft OLE DB Provider for SQL Server", u"Invalid object name", u"x.hlp", 5); },
+      [] {
+        throw Error(-2147217865, u"Microsoft OLE DB Provider for SQL Server", u"Invalid object name", u"x.hlp", 5);
+      },
       [] { throw Error::typeMismatch(); },
       [] { (void)toInt16(Variant(40000.0)); },
       [] { throw std::runtime_error("disk on fire"); },
@@ -83,9 +85,8 @@ TEST(Reraise, PassesNumberTextAndHelpOnUnderItsOwnSource) {
 // The outermost kind decides what the client sees.
 TEST(Reraise, InsideAStandardHandlerStillEndsAsTheGeneralFailure) {
   Error e = failureOf([] {
-    withStandardHandler(u"Drug:ListChargeSlip Method", [] {
-      withReraise(u"Drug.ListChargeSlip", [] { throw Error::invalidUseOfNull(); });
-    });
+    withStandardHandler(u"Drug:ListChargeSlip Method",
+                        [] { withReraise(u"Drug.ListChargeSlip", [] { throw Error::invalidUseOfNull(); }); });
   });
   EXPECT_EQ(e.number(), kStandardHandlerNumber);
   EXPECT_EQ(e.source(), u"Drug:ListChargeSlip Method");

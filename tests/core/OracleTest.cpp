@@ -256,8 +256,7 @@ const std::vector<Row>& table() {
         {Variant(Currency{0})},
         {Variant(Currency{1234567891234}), {{"CDate", kWineCurrencyDate}, {"DateValue", kWineCurrencyDate}}},
         {Variant(Currency{327675000})},
-        {Variant(Currency{9223372036854770000}),
-         {{"CDate", kWineCurrencyDate}, {"DateValue", kWineCurrencyDate}}},
+        {Variant(Currency{9223372036854770000}), {{"CDate", kWineCurrencyDate}, {"DateValue", kWineCurrencyDate}}},
         // Texts as numbers: blanks, signs, groups, patterns, failures.
         text(u""),
         text(u" "),
@@ -511,7 +510,8 @@ std::string script() {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     s << "Err.Clear\r\n" << vbsAssignment(rows[i].value) << "\r\n";
     for (const auto& op : ops) {
-      s << "Err.Clear\r\nr = Empty\r\n" << op.vbs << "\r\n"
+      s << "Err.Clear\r\nr = Empty\r\n"
+        << op.vbs << "\r\n"
         << "If Err.Number <> 0 Then WScript.Echo \"" << i << "|" << op.name
         << "|ERR \" & Err.Number Else WScript.Echo \"" << i << "|" << op.name << "|\" & Esc(r)\r\n";
     }
@@ -554,13 +554,14 @@ std::string ours(const Operation& op, const Variant& v) {
 TEST(AutomationRuntimeOracle, ConversionsAgreeWithWineVBScript) {
   int status = 0;
   capture("command -v wine >/dev/null 2>&1", &status);
-  if (status != 0) GTEST_SKIP() << "Wine is not installed (scripts/install-deps installs it): no oracle to compare with";
+  if (status != 0)
+    GTEST_SKIP() << "Wine is not installed (scripts/install-deps installs it): no oracle to compare with";
 
   const std::string work = std::string(QUILLMERE_BINARY_DIR) + "/tests/core/oracle";
   const std::string prefix = std::string(QUILLMERE_BINARY_DIR) + "/wine/win64";
-  std::string made = capture(quoted(std::string(QUILLMERE_SOURCE_DIR) + "/scripts/wine-prefix") + " " +
-                                 quoted(prefix) + " win64 2>&1",
-                             &status);
+  std::string made =
+      capture(quoted(std::string(QUILLMERE_SOURCE_DIR) + "/scripts/wine-prefix") + " " + quoted(prefix) + " win64 2>&1",
+              &status);
   if (status != 0) GTEST_SKIP() << "Wine cannot run here: making its prefix failed:\n" << made;
 
   capture("mkdir -p " + quoted(work), &status);

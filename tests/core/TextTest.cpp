@@ -66,13 +66,13 @@ TEST(TextUtf8, MalformedSequencesBecomeReplacementCharactersAndKeepTheirNeighbou
     std::string utf8;
     Text utf16;
   } cases[] = {
-      {bytes({0xC0, 0x80}), u"\uFFFD\uFFFD"},                    // overlong NUL
-      {bytes({0xE0, 0x80, 0xAF}), u"\uFFFD\uFFFD\uFFFD"},        // overlong '/'
+      {bytes({0xC0, 0x80}), u"\uFFFD\uFFFD"},              // overlong NUL
+      {bytes({0xE0, 0x80, 0xAF}), u"\uFFFD\uFFFD\uFFFD"},  // overlong '/'
       {bytes({0xF0, 0x80, 0x80, 0xAF}), u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {bytes({0xED, 0xA0, 0x80}), u"\uFFFD\uFFFD\uFFFD"},        // an encoded surrogate
+      {bytes({0xED, 0xA0, 0x80}), u"\uFFFD\uFFFD\uFFFD"},              // an encoded surrogate
       {bytes({0xF4, 0x90, 0x80, 0x80}), u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
-      {bytes({'a', 0x80, 'b'}), u"a\uFFFDb"},                     // stray continuation
-      {bytes({0xE2, 'A'}), u"\uFFFDA"},                           // lead without continuation
+      {bytes({'a', 0x80, 'b'}), u"a\uFFFDb"},                          // stray continuation
+      {bytes({0xE2, 'A'}), u"\uFFFDA"},                                // lead without continuation
       {bytes({0xFF, 'x'}), u"\uFFFDx"},
   };
   for (const auto& c : cases) EXPECT_EQ(fromUtf8(c.utf8), c.utf16) << testing::PrintToString(c.utf8);
