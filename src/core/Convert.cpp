@@ -31,6 +31,10 @@
 
 #include "quillmere/Error.h"
 
+#ifndef _WIN32
+#include <langinfo.h>
+#endif
+
 namespace quillmere {
 
 namespace {
@@ -114,9 +118,14 @@ Text widen(const char* s, std::size_t n) {
   return out;
 }
 
-// The decimal separator of the process's C locale (LC_NUMERIC).
+// The decimal separator of the C locale (LC_NUMERIC). nl_langinfo reads the
+// locale without localeconv's shared buffer, which threads would race on.
 char localeDecimalPoint() noexcept {
+#ifdef _WIN32
   const char* p = std::localeconv()->decimal_point;
+#else
+  const char* p = nl_langinfo(RADIXCHAR);
+#endif
   return (p && p[0] && !(p[0] & 0x80) && !p[1]) ? p[0] : '.';
 }
 
