@@ -1,8 +1,10 @@
 // The conversions against the automation runtime itself.
 //
 // One table of values goes through our conversions and, as a generated
-// VBScript file, through Wine's cscript; both print every result in the same
-// form and the two are compared value by value. Where the runtime that Wine
+// VBScript file, through Wine's cscript (CStr, "" &, CDbl, CInt, CLng, CBool,
+// CDate, v + 1, v + v; and the sum of every pair of a few typical values);
+// both print every result in the same form and the two are compared value
+// by value. Where the runtime that Wine
 // ships is itself wrong, or where the component deliberately reads more than
 // the runtime does, the row says so and why; every other difference fails.
 // One cscript run covers the whole table, in a Wine prefix kept under the
@@ -430,6 +432,39 @@ const std::vector<Row>& table() {
   return rows;
 }
 
+// Every pair of these is added both ways: the type of a sum is a table of
+// the operands' types, and this walks all of it.
+const std::vector<Variant>& addends() {
+  static const std::vector<Variant> values = {
+      Variant(),
+      Variant::null(),
+      Variant(true),
+      Variant(std::int16_t{7}),
+      Variant(std::int16_t{32767}),
+      Variant(std::int32_t{2147483647}),
+      Variant(1.5),
+      Variant(Currency{25000}),
+      Variant::date(46387.5),
+      Variant(u"00123"),
+      Variant(u"-2.5"),
+      Variant(u"abc"),
+      Variant(u""),
+      Variant::nothing(),
+  };
+  return values;
+}
+
+// The known difference among the sums: a Date sum outside the date range.
+const char* knownSumDifference(const Variant& a, const Variant& b) {
+  if (a.type() != VarType::Date && b.type() != VarType::Date) return nullptr;
+  try {
+    double sum = toDouble(a) + toDouble(b);
+    if (sum <= -657435 || sum >= 2958466) return kWineDateOverflow;
+  } catch (const Error&) {
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // The script
 
@@ -464,33 +499,38 @@ std::string vbsText(TextView t) {
   return out;
 }
 
-// The statement that sets v to the row's value.
-std::string vbsAssignment(const Variant& v) {
+// A value as a script expression.
+std::string vbsValue(const Variant& v) {
   switch (v.type()) {
-    case VarType::Empty: return "v = Empty";
-    case VarType::Null: return "v = Null";
-    case VarType::Bool: return v.boolean() ? "v = True" : "v = False";
-    case VarType::Int16: return "v = CInt(" + std::to_string(v.int16()) + ")";
-    case VarType::Int32: return "v = CLng(" + std::to_string(v.int32()) + ")";
-    case VarType::Double: return "v = CDbl(" + vbsDouble(v.dbl()) + ")";
-    case VarType::Date: return "v = CDate(" + vbsDouble(v.dbl()) + ")";
+    case VarType::Empty: return "Empty";
+    case VarType::Null: return "Null";
+    case VarType::Bool: return v.boolean() ? "True" : "False";
+    case VarType::Int16: return "CInt(" + std::to_string(v.int16()) + ")";
+    case VarType::Int32: return "CLng(" + std::to_string(v.int32()) + ")";
+    case VarType::Double: return "CDbl(" + vbsDouble(v.dbl()) + ")";
+    case VarType::Date: return "CDate(" + vbsDouble(v.dbl()) + ")";
     case VarType::Currency: {
       std::int64_t u = v.currency().units;
       std::string digits = std::to_string(u < 0 ? -u : u);
       if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
       digits.insert(digits.size() - 4, ".");
-      return "v = CCur(\"" + std::string(u < 0 ? "-" : "") + digits + "\")";
+      return "CCur(\"" + std::string(u < 0 ? "-" : "") + digits + "\")";
     }
-    case VarType::Text: return "v = " + vbsText(v.text());
-    case VarType::Object: return v.object() ? "Set v = New Plain" : "Set v = Nothing";
-    default: ADD_FAILURE() << "no script form for this value"; return "v = Empty";
+    case VarType::Text: return vbsText(v.text());
+    case VarType::Object: return v.object() ? "New Plain" : "Nothing";
+    default: ADD_FAILURE() << "no script form for this value"; return "Empty";
   }
+}
+
+// The statement that sets a script variable to a value.
+std::string vbsAssignment(const Variant& v, const char* name = "v") {
+  return (v.type() == VarType::Object ? std::string("Set ") : std::string()) + name + " = " + vbsValue(v);
 }
 
 std::string script() {
   std::ostringstream s;
   s << "Option Explicit\r\n"
-       "Dim v, r\r\n"
+       "Dim v, r, a, b\r\n"
        "Class Plain\r\nEnd Class\r\n"
        "Function Show(x)\r\n"
        "  If IsNull(x) Then Show = \"Null\" Else Show = TypeName(x) & \" \" & CStr(x)\r\n"
@@ -514,6 +554,16 @@ std::string script() {
         << op.vbs << "\r\n"
         << "If Err.Number <> 0 Then WScript.Echo \"" << i << "|" << op.name
         << "|ERR \" & Err.Number Else WScript.Echo \"" << i << "|" << op.name << "|\" & Esc(r)\r\n";
+    }
+  }
+  const auto& values = addends();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      s << vbsAssignment(values[i], "a") << "\r\n"
+        << vbsAssignment(values[j], "b") << "\r\n"
+        << "Err.Clear\r\nr = Empty\r\nr = Show(a + b)\r\n"
+        << "If Err.Number <> 0 Then WScript.Echo \"+" << i << "," << j
+        << "|Sum|ERR \" & Err.Number Else WScript.Echo \"+" << i << "," << j << "|Sum|\" & Esc(r)\r\n";
     }
   }
   return s.str();
@@ -576,17 +626,19 @@ TEST(AutomationRuntimeOracle, ConversionsAgreeWithWineVBScript) {
                   "conversions.vbs 2>/dev/null",
               &status);
 
-  std::map<std::pair<std::size_t, std::string>, std::string> theirs;
+  // Each line is "row|operation|result".
+  std::map<std::string, std::string> theirs;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto a = line.find('|'), b = line.find('|', a + 1);
     if (a == std::string::npos || b == std::string::npos) continue;
-    theirs[{std::stoul(line.substr(0, a)), line.substr(a + 1, b - a - 1)}] = line.substr(b + 1);
+    theirs[line.substr(0, b)] = line.substr(b + 1);
   }
   const auto& ops = operations();
   const auto& rows = table();
-  ASSERT_EQ(theirs.size(), rows.size() * ops.size())
+  const auto& values = addends();
+  ASSERT_EQ(theirs.size(), rows.size() * ops.size() + values.size() * values.size())
       << "cscript printed " << theirs.size() << " results (exit status " << status << "); its output began:\n"
       << output.substr(0, 2000);
 
@@ -594,7 +646,7 @@ TEST(AutomationRuntimeOracle, ConversionsAgreeWithWineVBScript) {
   int knownSeen = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (const auto& op : ops) {
-      const std::string& want = theirs[{i, op.name}];
+      const std::string& want = theirs[std::to_string(i) + "|" + op.name];
       std::string got = ours(op, rows[i].value);
       const Known* known = nullptr;
       for (const auto& k : rows[i].known) {
@@ -605,6 +657,26 @@ TEST(AutomationRuntimeOracle, ConversionsAgreeWithWineVBScript) {
         unexpected << "  " << where << ": runtime \"" << want << "\", ours \"" << got << "\"\n";
       } else if (got == want && known) {
         stale << "  " << where << ": now agrees (\"" << got << "\"); was marked: " << known->why << "\n";
+      } else if (known) {
+        ++knownSeen;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      const std::string& want = theirs["+" + std::to_string(i) + "," + std::to_string(j) + "|Sum"];
+      std::string got;
+      try {
+        got = escape(show(automationAdd(values[i], values[j])));
+      } catch (const Error& e) {
+        got = "ERR " + std::to_string(e.number());
+      }
+      const std::string where = vbsValue(values[i]) + " + " + vbsValue(values[j]);
+      const char* known = knownSumDifference(values[i], values[j]);
+      if (got != want && !known) {
+        unexpected << "  " << where << ": runtime \"" << want << "\", ours \"" << got << "\"\n";
+      } else if (got == want && known) {
+        stale << "  " << where << ": now agrees (\"" << got << "\"); was marked: " << known << "\n";
       } else if (known) {
         ++knownSeen;
       }
