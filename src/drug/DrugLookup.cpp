@@ -11,6 +11,7 @@
 #include "db/CommandText.h"
 #include "quillmere/Classification.h"
 #include "quillmere/Convert.h"
+#include "quillmere/Error.h"
 #include "quillmere/Generic.h"
 #include "quillmere/Invent.h"
 #include "quillmere/MessageBox.h"
