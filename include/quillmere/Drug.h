@@ -50,8 +50,9 @@ class Drug : public Object {
   // expired item is announced in an information message that blocks until
   // the user closes it. False when the item is unknown, and then nothing
   // changes. Failures pass through unchanged.
-  bool SearchDrug(const Text& strDrugID, const Text& strLocationID = u"20", bool PromptUser = false,
-                  const Text& IDNum = u"", bool isCash = false);
+  bool SearchDrug(const Text& strDrugID, const Text& strLocationID = u"20",
+                  const bool& PromptUser = false, const Text& IDNum = u"",
+                  const bool& isCash = false);
 
   // --- Patient medication queries ----------------------------------------
   //
@@ -59,18 +60,18 @@ class Drug : public Object {
   // and hands out that same object: a client's earlier reference to it sees
   // the new rows. ListProfile and ListProfileGeneric share one.
 
-  RefPtr<Recordset> ListProfileGeneric(const Text& strIdNum, std::int16_t intGenericCode);
+  RefPtr<Recordset> ListProfileGeneric(const Text& strIdNum, const std::int16_t& intGenericCode);
   RefPtr<Recordset> ListChargeSlip(const Text& strIdNum, const Text& strRefNum = u"",
-                                   std::int16_t intOption = 1);
+                                   const std::int16_t& intOption = 1);
   RefPtr<Recordset> ListChargeSlipCSR(const Text& strIdNum, const Text& strRefNum = u"",
-                                      std::int16_t intOption = 1);
+                                      const std::int16_t& intOption = 1);
   // The quantity of an item already issued to a patient; 0 when there is
   // no record of it.
   double QuantityIssued(const Text& strIdNum, const Text& strItemID);
   double QuantityIssuedCSR(const Text& strIdNum, const Text& strItemID);
-  RefPtr<Recordset> ListPostedDrugs(const Text& strIdNum, std::int16_t intOption = 1,
+  RefPtr<Recordset> ListPostedDrugs(const Text& strIdNum, const std::int16_t& intOption = 1,
                                     const Text& strItemID = u"", const Text& strRefNum = u"");
-  RefPtr<Recordset> ListPostedCSR(const Text& strIdNum, std::int16_t intOption = 1,
+  RefPtr<Recordset> ListPostedCSR(const Text& strIdNum, const std::int16_t& intOption = 1,
                                   const Text& strItemID = u"", const Text& strRefNum = u"");
   RefPtr<Recordset> ListUnitDose(const Text& strIdNum);
   RefPtr<Recordset> ListProfile(const Text& strIdNum, const Text& strItemID);
@@ -82,32 +83,32 @@ class Drug : public Object {
 
   void RevokePendingRequest(const Text& strReferenceNumber, const Text& UserID = u"");
   void ProcessRequests(const Text& strHospNum, const Text& strIdNum, const Text& strItemID,
-                       const Text& strTransDate, const Text& strRefNum, double dblQuantity,
-                       double dblQuantityIssued, double dblQuantityRec, double dblAmount,
-                       const Text& strUserID, const Text& strDosageID, const Text& strRequestByID,
-                       const Text& strLocationID, const Text& strTargetLocationID,
-                       const Text& strRoomID, const Text& strRequestNum,
-                       const Variant& strRevenueID = Variant(u"PY"),
+                       const Text& strTransDate, const Text& strRefNum, const double& dblQuantity,
+                       const double& dblQuantityIssued, const double& dblQuantityRec,
+                       const double& dblAmount, const Text& strUserID, const Text& strDosageID,
+                       const Text& strRequestByID, const Text& strLocationID,
+                       const Text& strTargetLocationID, const Text& strRoomID,
+                       const Text& strRequestNum, const Variant& strRevenueID = Variant(u"PY"),
                        const Text& strSummaryCode = u"PH", const Text& strClinicID = u"",
                        const Text& strItemType = u"D");
   // datReportDate has no default of its own: a caller that leaves it out
   // posts an empty report date.
   void AppendStockCard(const Text& strHospNum, const Text& strIdNum, const Text& strItemID,
-                       const Text& strTransDate, const Text& strRefNum, double dblQuantity,
-                       double dblQuantityRec, double dblAmount, const Text& strUserID,
+                       const Text& strTransDate, const Text& strRefNum, const double& dblQuantity,
+                       const double& dblQuantityRec, const double& dblAmount, const Text& strUserID,
                        const Text& strDosageID, const Text& strRequestByID,
                        const Text& strLocationID, const Text& strTargetLocationID,
-                       const Text& strRoomID, std::int16_t intShift,
+                       const Text& strRoomID, const std::int16_t& intShift,
                        const Variant& strRevenueID = Variant(u"PH"),
                        const Text& strSummaryCode = u"PH", const Text& strClinicID = u"",
                        const Text& strItemType = u"D", const Text& strRemark = u"",
                        const Text& strRequestNumber = u"", const Text& strInOut = u"I",
-                       std::int16_t intCommunication = 0, std::int16_t intPostOrReturn = 1,
-                       const Text& strCreditMemoNum = u"", std::int16_t intDispenserCode = 0,
-                       const Text& strCashName = u"", const Text& strSequence = u"",
-                       const Text& datReportDate = {}, std::int16_t intSenior = 0,
-                       const Text& strAcctNum = u"", const Text& strCashAddress = u"",
-                       const Text& strCashDoctor = u"");
+                       const std::int16_t& intCommunication = 0,
+                       const std::int16_t& intPostOrReturn = 1, const Text& strCreditMemoNum = u"",
+                       const std::int16_t& intDispenserCode = 0, const Text& strCashName = u"",
+                       const Text& strSequence = u"", const Text& datReportDate = {},
+                       const std::int16_t& intSenior = 0, const Text& strAcctNum = u"",
+                       const Text& strCashAddress = u"", const Text& strCashDoctor = u"");
 
   // --- Record properties -------------------------------------------------
 

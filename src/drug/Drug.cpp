@@ -89,9 +89,7 @@ void Drug::setGenericName(const Text& v) {
   store(u"Drug:GenericName Property Let", genericName_, v);
 }
 
-RefPtr<Supplier> Drug::Supplier() const {
-  return load(u"Drug:Supplier Property Get", supplier_);
-}
+RefPtr<Supplier> Drug::Supplier() const { return load(u"Drug:Supplier Property Get", supplier_); }
 void Drug::setSupplier(RefPtr<quillmere::Supplier> v) {
   store(u"Drug:Supplier Property Set", supplier_, std::move(v));
 }

@@ -6,11 +6,10 @@
 // part-way leaves the earlier steps done and the later ones undone, and the
 // client sees the failure unchanged, since the lookup has no error handling
 // of its own.
-#include "quillmere/Drug.h"
-
 #include "db/CommandText.h"
 #include "quillmere/Classification.h"
 #include "quillmere/Convert.h"
+#include "quillmere/Drug.h"
 #include "quillmere/Error.h"
 #include "quillmere/Generic.h"
 #include "quillmere/Invent.h"
@@ -25,7 +24,7 @@ namespace {
 struct StockArgs {
   const Text& locationID;
   const Text& idNum;
-  bool isCash;
+  const bool& isCash;
 };
 
 Text textOf(const Recordset& row, TextView column) { return toTextOrEmpty(row.value(column)); }
@@ -140,8 +139,8 @@ void warnAbout(const Recordset& row) {
 
 }  // namespace
 
-bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, bool PromptUser,
-                      const Text& IDNum, bool isCash) {
+bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, const bool& PromptUser,
+                      const Text& IDNum, const bool& isCash) {
   auto row = makeRef<Recordset>();
   row->setCursorLocation(adUseClient);
   const Text command =

@@ -38,8 +38,9 @@ void Drug::RevokePendingRequest(const Text& strReferenceNumber, const Text& User
 }
 
 void Drug::ProcessRequests(const Text& strHospNum, const Text& strIdNum, const Text& strItemID,
-                           const Text& strTransDate, const Text& strRefNum, double dblQuantity,
-                           double dblQuantityIssued, double dblQuantityRec, double dblAmount,
+                           const Text& strTransDate, const Text& strRefNum,
+                           const double& dblQuantity, const double& dblQuantityIssued,
+                           const double& dblQuantityRec, const double& dblAmount,
                            const Text& strUserID, const Text& strDosageID,
                            const Text& strRequestByID, const Text& strLocationID,
                            const Text& strTargetLocationID, const Text& strRoomID,
@@ -72,21 +73,18 @@ void Drug::ProcessRequests(const Text& strHospNum, const Text& strIdNum, const T
   });
 }
 
-void Drug::AppendStockCard(const Text& strHospNum, const Text& strIdNum, const Text& strItemID,
-                           const Text& strTransDate, const Text& strRefNum, double dblQuantity,
-                           double dblQuantityRec, double dblAmount, const Text& strUserID,
-                           const Text& strDosageID, const Text& strRequestByID,
-                           const Text& strLocationID, const Text& strTargetLocationID,
-                           const Text& strRoomID, std::int16_t intShift,
-                           const Variant& strRevenueID, const Text& strSummaryCode,
-                           const Text& strClinicID, const Text& strItemType,
-                           const Text& strRemark, const Text& strRequestNumber,
-                           const Text& strInOut, std::int16_t intCommunication,
-                           std::int16_t intPostOrReturn, const Text& strCreditMemoNum,
-                           std::int16_t intDispenserCode, const Text& strCashName,
-                           const Text& strSequence, const Text& datReportDate,
-                           std::int16_t intSenior, const Text& strAcctNum,
-                           const Text& strCashAddress, const Text& strCashDoctor) {
+void Drug::AppendStockCard(
+    const Text& strHospNum, const Text& strIdNum, const Text& strItemID, const Text& strTransDate,
+    const Text& strRefNum, const double& dblQuantity, const double& dblQuantityRec,
+    const double& dblAmount, const Text& strUserID, const Text& strDosageID,
+    const Text& strRequestByID, const Text& strLocationID, const Text& strTargetLocationID,
+    const Text& strRoomID, const std::int16_t& intShift, const Variant& strRevenueID,
+    const Text& strSummaryCode, const Text& strClinicID, const Text& strItemType,
+    const Text& strRemark, const Text& strRequestNumber, const Text& strInOut,
+    const std::int16_t& intCommunication, const std::int16_t& intPostOrReturn,
+    const Text& strCreditMemoNum, const std::int16_t& intDispenserCode, const Text& strCashName,
+    const Text& strSequence, const Text& datReportDate, const std::int16_t& intSenior,
+    const Text& strAcctNum, const Text& strCashAddress, const Text& strCashDoctor) {
   withStandardHandler(kAppendStockCardSource, [&] {
     db::CommandText command(u"Drug_AddStockCard");
     command.text(strSummaryCode)

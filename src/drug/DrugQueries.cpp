@@ -84,20 +84,21 @@ double issuedQuantity(TextView source, const Text& idNum, const Text& itemID) {
 
 }  // namespace
 
-RefPtr<Recordset> Drug::ListProfileGeneric(const Text& strIdNum, std::int16_t intGenericCode) {
+RefPtr<Recordset> Drug::ListProfileGeneric(const Text& strIdNum,
+                                           const std::int16_t& intGenericCode) {
   return openList(kProfileGeneric, [&](db::CommandText& c) {
     c.text(trimSpaces(strIdNum)).bare(int16ToText(intGenericCode));
   });
 }
 
 RefPtr<Recordset> Drug::ListChargeSlip(const Text& strIdNum, const Text& strRefNum,
-                                       std::int16_t intOption) {
+                                       const std::int16_t& intOption) {
   return openList(kChargeSlip,
                   [&](db::CommandText& c) { c.text(strIdNum).text(strRefNum).int16(intOption); });
 }
 
 RefPtr<Recordset> Drug::ListChargeSlipCSR(const Text& strIdNum, const Text& strRefNum,
-                                          std::int16_t intOption) {
+                                          const std::int16_t& intOption) {
   return openList(kChargeSlipCSR,
                   [&](db::CommandText& c) { c.text(strIdNum).text(strRefNum).int16(intOption); });
 }
@@ -110,14 +111,14 @@ double Drug::QuantityIssuedCSR(const Text& strIdNum, const Text& strItemID) {
   return issuedQuantity(kQuantityIssuedCSRSource, strIdNum, strItemID);
 }
 
-RefPtr<Recordset> Drug::ListPostedDrugs(const Text& strIdNum, std::int16_t intOption,
+RefPtr<Recordset> Drug::ListPostedDrugs(const Text& strIdNum, const std::int16_t& intOption,
                                         const Text& strItemID, const Text& strRefNum) {
   return openList(kPostedDrugs, [&](db::CommandText& c) {
     c.text(strIdNum).int16(intOption).text(strItemID).text(strRefNum);
   });
 }
 
-RefPtr<Recordset> Drug::ListPostedCSR(const Text& strIdNum, std::int16_t intOption,
+RefPtr<Recordset> Drug::ListPostedCSR(const Text& strIdNum, const std::int16_t& intOption,
                                       const Text& strItemID, const Text& strRefNum) {
   return openList(kPostedCSR, [&](db::CommandText& c) {
     c.text(strIdNum).int16(intOption).text(strItemID).text(strRefNum);

@@ -20,7 +20,7 @@
 namespace quillmere::test {
 
 class DrugFixture : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     setMessageBoxHandler([this](const Text& message) { messages.push_back(message); });
     SharedConnection().Open(db.connectionString());

@@ -83,8 +83,7 @@ TEST(DrugRecord, TextPropertiesStoreEveryUnitUnchanged) {
       {"SupplierCode", &Drug::setSupplierCode, &Drug::SupplierCode},
       {"OralOrInjectible", &Drug::setOralOrInjectible, &Drug::OralOrInjectible},
       {"ItemClassification", &Drug::setItemClassification, &Drug::ItemClassification},
-      {"ItemClassificationName", &Drug::setItemClassificationName,
-       &Drug::ItemClassificationName},
+      {"ItemClassificationName", &Drug::setItemClassificationName, &Drug::ItemClassificationName},
   };
   static constexpr char16_t raw[] = u"  Amox\0icillin \xD800 ";
   const Text value(raw, std::size(raw) - 1);

@@ -25,7 +25,7 @@ constexpr Procedure kListProcedures[] = {
 };
 
 class PatientQueriesTest : public DrugFixture {
- protected:
+ public:
   void SetUp() override {
     DrugFixture::SetUp();
     for (const Procedure& p : kListProcedures) db.procedure(p.name, echoBody(p.arguments));
@@ -115,9 +115,12 @@ TEST_F(PatientQueriesTest, ProfileAndProfileGenericShareOneResult) {
 
 TEST_F(PatientQueriesTest, EachListMethodHasItsOwnResult) {
   const RefPtr<Recordset> results[] = {
-      drug->ListPendingRequests(u"P", u"S"), drug->ListProfile(u"P", u"I"),
-      drug->ListUnitDose(u"P"),              drug->ListPostedDrugs(u"P"),
-      drug->ListPostedCSR(u"P"),             drug->ListChargeSlip(u"P"),
+      drug->ListPendingRequests(u"P", u"S"),
+      drug->ListProfile(u"P", u"I"),
+      drug->ListUnitDose(u"P"),
+      drug->ListPostedDrugs(u"P"),
+      drug->ListPostedCSR(u"P"),
+      drug->ListChargeSlip(u"P"),
       drug->ListChargeSlipCSR(u"P"),
   };
   for (int slot = 0; slot < static_cast<int>(ListSlot::Count); ++slot) {
@@ -140,8 +143,8 @@ TEST_F(PatientQueriesTest, EmptyAnswerIsAnOpenResultAtBothEnds) {
   RefPtr<Recordset> result = drug->ListPostedDrugs(u"P-001");
   EXPECT_EQ(result->State(), adStateOpen);
   EXPECT_EQ(result->RecordCount(), 0);
-  EXPECT_TRUE(result->BOF());
-  EXPECT_TRUE(result->EOF());
+  EXPECT_TRUE(result->isBOF());
+  EXPECT_TRUE(result->isEOF());
 }
 
 TEST_F(PatientQueriesTest, QuantityIsTheFirstRowsOrZero) {
@@ -182,15 +185,13 @@ const Reporting kReporting[] = {
     {"ListChargeSlip", [](Drug& d) { d.ListChargeSlip(u"P"); }, u"Drug.ListChargeSlip", true},
     {"ListChargeSlipCSR", [](Drug& d) { d.ListChargeSlipCSR(u"P"); }, u"Drug.ListChargeSlipCSR",
      true},
-    {"QuantityIssued", [](Drug& d) { d.QuantityIssued(u"P", u"I"); }, u"Drug.QuantityIssued",
-     true},
+    {"QuantityIssued", [](Drug& d) { d.QuantityIssued(u"P", u"I"); }, u"Drug.QuantityIssued", true},
     {"QuantityIssuedCSR", [](Drug& d) { d.QuantityIssuedCSR(u"P", u"I"); },
      u"Drug.QuantityIssuedCSR", true},
     {"ListPostedDrugs", [](Drug& d) { d.ListPostedDrugs(u"P"); }, u"Drug.ListPostedDrugs", true},
     {"ListPostedCSR", [](Drug& d) { d.ListPostedCSR(u"P"); }, u"Drug.ListPostedCSR", true},
     {"ListUnitDose", [](Drug& d) { d.ListUnitDose(u"P"); }, u"Drug: ListUnitDose Method", false},
-    {"ListProfile", [](Drug& d) { d.ListProfile(u"P", u"I"); }, u"Drug: ListProfile Method",
-     false},
+    {"ListProfile", [](Drug& d) { d.ListProfile(u"P", u"I"); }, u"Drug: ListProfile Method", false},
     {"ListPendingRequests", [](Drug& d) { d.ListPendingRequests(u"P", u"S"); },
      u"Drug: ListPendingRequests Method", false},
 };

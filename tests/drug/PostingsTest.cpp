@@ -11,7 +11,7 @@ namespace quillmere::test {
 namespace {
 
 class PostingsTest : public DrugFixture {
- protected:
+ public:
   void SetUp() override {
     DrugFixture::SetUp();
     db.procedure("Drug_ProcessPending", echoBody(20));
@@ -52,16 +52,16 @@ TEST_F(PostingsTest, CommandTexts) {
       {"ProcessRequests with every optional",
        [](PostingsTest& t) {
          t.drug->ProcessRequests(u"H-1", u"P-001", u"AMX500", u"12/22/2026", u"R-1", -4.75, 1e-5,
-                                 1.0 / 3, 1e20, u"U1", u"DS", u"RB", u"20", u"30", u"RM1",
-                                 u"RN1", Variant(std::int16_t{12}), u"SC", u" CL ", u"S");
+                                 1.0 / 3, 1e20, u"U1", u"DS", u"RB", u"20", u"30", u"RM1", u"RN1",
+                                 Variant(std::int16_t{12}), u"SC", u" CL ", u"S");
        },
        u"Inventory.dbo.Drug_ProcessPending 'SC','H-1','P-001','AMX500','12/22/2026','12',"
        u"'R-1','-4.75','1E-05','0.333333333333333','1E+20','U1','DS',' CL ','S','RB','20',"
        u"'30','RM1','RN1'"},
       {"ProcessRequests with a null revenue code",
        [](PostingsTest& t) {
-         t.drug->ProcessRequests(u"H", u"P", u"I", u"D", u"R", 1, 1, 1, 1, u"U", u"DS", u"RB",
-                                 u"L", u"T", u"RM", u"RN", Variant::null());
+         t.drug->ProcessRequests(u"H", u"P", u"I", u"D", u"R", 1, 1, 1, 1, u"U", u"DS", u"RB", u"L",
+                                 u"T", u"RM", u"RN", Variant::null());
        },
        u"Inventory.dbo.Drug_ProcessPending 'PH','H','P','I','D','','R','1','1','1','1','U',"
        u"'DS','','D','RB','L','T','RM','RN'"},

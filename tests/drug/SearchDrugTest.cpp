@@ -38,7 +38,7 @@ INSERT INTO stock VALUES('30', 'AMX500', 46387, 0.1, 0.2, 100, 8.5, 60, 15, 45, 
 )sql";
 
 class SearchDrugTest : public DrugFixture {
- protected:
+ public:
   void SetUp() override {
     DrugFixture::SetUp();
     load();
@@ -71,15 +71,14 @@ class SearchDrugTest : public DrugFixture {
 
   // Values no row holds, so that what a lookup stored shows.
   void fillWithOldValues() {
-    for (auto set : {&Drug::setCategory, &Drug::setDescription, &Drug::setDrugCode,
-                     &Drug::setDrugName, &Drug::setGenericCode, &Drug::setGenericName,
-                     &Drug::setSupplierType, &Drug::setSupplierCode, &Drug::setOralOrInjectible,
-                     &Drug::setItemClassification, &Drug::setItemClassificationName,
-                     &Drug::setLocationCode})
+    for (auto set :
+         {&Drug::setCategory, &Drug::setDescription, &Drug::setDrugCode, &Drug::setDrugName,
+          &Drug::setGenericCode, &Drug::setGenericName, &Drug::setSupplierType,
+          &Drug::setSupplierCode, &Drug::setOralOrInjectible, &Drug::setItemClassification,
+          &Drug::setItemClassificationName, &Drug::setLocationCode})
       (drug.get()->*set)(u"old");
-    for (auto set : {&Drug::setDownTime, &Drug::setFreight, &Drug::setListCost,
-                     &Drug::setMarkupIn, &Drug::setMarkupOut, &Drug::setPacking,
-                     &Drug::setSalesTax, &Drug::setVAT})
+    for (auto set : {&Drug::setDownTime, &Drug::setFreight, &Drug::setListCost, &Drug::setMarkupIn,
+                     &Drug::setMarkupOut, &Drug::setPacking, &Drug::setSalesTax, &Drug::setVAT})
       (drug.get()->*set)(-1);
     drug->setClassificationCode(-1);
     drug->setUnitOfMeasureID(-1);
@@ -126,10 +125,8 @@ TEST_F(SearchDrugTest, FoundRowFillsTheRecordAndItsChildren) {
 
   // Supplier, unit of measure and charge slip are not searched.
   const std::vector<Text> expected = {
-      u"Inventory.dbo.Drug_Info 'AMX500','20' ",
-      u"Inventory.dbo.Drug_GenericInfo '12'",
-      u"Inventory.dbo.Drug_ItemClassInfo 'CAP'",
-      u"Inventory.dbo.Drug_Invent '20','AMX500' ",
+      u"Inventory.dbo.Drug_Info 'AMX500','20' ", u"Inventory.dbo.Drug_GenericInfo '12'",
+      u"Inventory.dbo.Drug_ItemClassInfo 'CAP'", u"Inventory.dbo.Drug_Invent '20','AMX500' ",
       u"Inventory.dbo.Drug_Location '20'",
   };
   EXPECT_EQ(procedureCalls(), expected);
@@ -179,8 +176,8 @@ TEST_F(SearchDrugTest, StatusIsReadThroughItsText) {
     const char* column;
     bool status;
   };
-  const Case cases[] = {{"1", true}, {"0", false}, {"'True'", true}, {"'false'", false},
-                        {"'-1'", true}, {"2.5", true}};
+  const Case cases[] = {{"1", true},        {"0", false},   {"'True'", true},
+                        {"'false'", false}, {"'-1'", true}, {"2.5", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     setColumn("Status", c.column);
@@ -292,30 +289,43 @@ TEST_F(SearchDrugTest, FailurePartWayKeepsEarlierStepsAndReachesTheClient) {
     std::function<void(const Drug&)> expectState;
   };
   const Case cases[] = {
-      {"null Status", [](SearchDrugTest& t) { t.setColumn("Status", "NULL"); }, 13, {},
+      {"null Status",
+       [](SearchDrugTest& t) { t.setColumn("Status", "NULL"); },
+       13,
+       {},
        [](const Drug& d) {
          EXPECT_EQ(d.SalesTax(), 0.12);
          EXPECT_EQ(d.SupplierType(), u"old");
        }},
       {"ClassificationCode 40000",
-       [](SearchDrugTest& t) { t.setColumn("ClassificationCode", "40000"); }, 6, {},
+       [](SearchDrugTest& t) { t.setColumn("ClassificationCode", "40000"); },
+       6,
+       {},
        [](const Drug& d) {
          EXPECT_EQ(d.VAT(), 0.125);
          EXPECT_EQ(d.ClassificationCode(), -1);
          EXPECT_EQ(d.SupplierCode(), u"old");
        }},
-      {"Generic set to nothing", [](SearchDrugTest& t) { t.drug->setGeneric(nullptr); }, 91, {},
+      {"Generic set to nothing",
+       [](SearchDrugTest& t) { t.drug->setGeneric(nullptr); },
+       91,
+       {},
        [](const Drug& d) {
          EXPECT_EQ(d.GenericCode(), u"12");
          EXPECT_EQ(d.GenericName(), u"old");
        }},
       {"Classification set to nothing",
-       [](SearchDrugTest& t) { t.drug->setClassification(nullptr); }, 91, {},
+       [](SearchDrugTest& t) { t.drug->setClassification(nullptr); },
+       91,
+       {},
        [](const Drug& d) {
          EXPECT_EQ(d.ItemClassificationName(), u"Capsules");
          EXPECT_FALSE(d.FoundInvent());
        }},
-      {"Invent set to nothing", [](SearchDrugTest& t) { t.drug->setInvent(nullptr); }, 91, {},
+      {"Invent set to nothing",
+       [](SearchDrugTest& t) { t.drug->setInvent(nullptr); },
+       91,
+       {},
        [](const Drug& d) {
          EXPECT_EQ(d.ItemClassificationName(), u"Capsules");
          EXPECT_FALSE(d.FoundInvent());
@@ -342,13 +352,17 @@ TEST_F(SearchDrugTest, FailurePartWayKeepsEarlierStepsAndReachesTheClient) {
          EXPECT_FALSE(d.FoundInvent());
        }},
       {"stock lookup fails",
-       [](SearchDrugTest& t) { t.db.exec("UPDATE stock SET Packing = NULL"); }, 94, {},
+       [](SearchDrugTest& t) { t.db.exec("UPDATE stock SET Packing = NULL"); },
+       94,
+       {},
        [](const Drug& d) {
          EXPECT_EQ(d.ItemClassificationName(), u"Capsules");
          EXPECT_FALSE(d.FoundInvent());
        }},
       {"null SeniorCitizenDiscounted",
-       [](SearchDrugTest& t) { t.setColumn("SeniorCitizenDiscounted", "NULL"); }, 94, {},
+       [](SearchDrugTest& t) { t.setColumn("SeniorCitizenDiscounted", "NULL"); },
+       94,
+       {},
        [](const Drug& d) {
          EXPECT_TRUE(d.FoundInvent());
          EXPECT_FALSE(d.SeniorCitizenDiscounted());
@@ -363,7 +377,9 @@ TEST_F(SearchDrugTest, FailurePartWayKeepsEarlierStepsAndReachesTheClient) {
                         "OralOrInjectible, UnitOfMeasureCode, ItemClassification, "
                         "ItemClassificationName, SeniorCitizenDiscounted FROM drug_info");
        },
-       3265, {}, [](const Drug& d) { EXPECT_TRUE(d.SeniorCitizenDiscounted()); }},
+       3265,
+       {},
+       [](const Drug& d) { EXPECT_TRUE(d.SeniorCitizenDiscounted()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
