@@ -146,7 +146,7 @@ TEST_F(PostingsTest, FailuresGiveTheGeneralFailureUnderEachSource) {
       EXPECT_EQ(e.source(), p.source);
       EXPECT_EQ(e.description(), u"An unknown error has occurred!");
     }
-    SharedConnection().Open(db.connectionString());
+    if (SharedConnection().State() == adStateClosed) SharedConnection().Open(db.connectionString());
   }
 }
 

@@ -50,7 +50,8 @@ class SearchDrugTest : public DrugFixture {
         "DROP TABLE IF EXISTS drug_info; DROP TABLE IF EXISTS stock;"
         "DELETE FROM procedures; DELETE FROM tbInvSwitch;");
     db.exec(kItems);
-    db.procedure("Drug_Info", "SELECT * FROM drug_info WHERE code = ?1 ORDER BY rowid");
+    db.procedure("Drug_Info",
+                 "SELECT * FROM drug_info WHERE code = ?1 AND ?2 IS NOT NULL ORDER BY rowid");
     db.procedure("Drug_GenericInfo",
                  "SELECT CAST(?1 AS INTEGER) AS GenericID, 'Amoxicillin' AS GenericName, "
                  "3 AS ClassificationID, 'Penicillins' AS ClassificationName, 0 AS Status");
@@ -334,7 +335,8 @@ TEST_F(SearchDrugTest, FailurePartWayKeepsEarlierStepsAndReachesTheClient) {
       {"generic lookup fails",
        [](SearchDrugTest& t) {
          t.db.procedure("Drug_GenericInfo",
-                        "SELECT 12 AS GenericID, 'G' AS GenericName, 40000 AS ClassificationID, "
+                        "SELECT CAST(?1 AS INTEGER) AS GenericID, 'G' AS GenericName, "
+                        "40000 AS ClassificationID, "
                         "'C' AS ClassificationName, 0 AS Status");
        },
        6, u"Generic.Search",
@@ -375,7 +377,8 @@ TEST_F(SearchDrugTest, FailurePartWayKeepsEarlierStepsAndReachesTheClient) {
                         "GenericCode, GenericName, ListCost, MarkupIn, MarkupOut, Packing, "
                         "SalesTax, Status, SupplierType, VAT, ClassificationCode, SupplierCode, "
                         "OralOrInjectible, UnitOfMeasureCode, ItemClassification, "
-                        "ItemClassificationName, SeniorCitizenDiscounted FROM drug_info");
+                        "ItemClassificationName, SeniorCitizenDiscounted FROM drug_info "
+                        "WHERE code = ?1 AND ?2 IS NOT NULL");
        },
        3265,
        {},
@@ -389,7 +392,9 @@ TEST_F(SearchDrugTest, FailurePartWayKeepsEarlierStepsAndReachesTheClient) {
 
     const Error e = errorOf([&] { drug->SearchDrug(u"AMX500", u"20", true); });
     EXPECT_EQ(e.number(), c.number) << u8(e.description());
-    if (!c.source.empty()) EXPECT_EQ(e.source(), c.source);
+    if (!c.source.empty()) {
+      EXPECT_EQ(e.source(), c.source);
+    }
     c.expectState(*drug);
     EXPECT_TRUE(messages.empty());
   }
