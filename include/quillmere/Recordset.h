@@ -52,8 +52,9 @@ class Recordset : public Object {
             std::int32_t lockType = -1, std::int32_t options = -1);
 
   std::int32_t RecordCount() const;  // 3704 when closed
-  bool BOF() const;
-  bool EOF() const;
+  // ADO's BOF and EOF (EOF is a macro of the C library).
+  bool isBOF() const;
+  bool isEOF() const;
   void MoveFirst();
   void MoveNext();  // 3021 at EOF
   void MovePrevious();  // 3021 at BOF

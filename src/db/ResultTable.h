@@ -4,6 +4,11 @@
 // ResultTable; a Recordset then walks it. The table is immutable once built
 // and shared by reference, so reopening a Recordset swaps one pointer and
 // every reference to that Recordset sees the new rows.
+//
+// Storage is compact because list results may hold a hundred thousand rows:
+// one type byte and one 8-byte payload per cell, texts in a chunked arena of
+// UTF-16 units (no heap block per value, no copy when the arena grows).
+// Variants are made only when a cell is read.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +25,9 @@ namespace quillmere::db {
 class ResultTable {
  public:
   explicit ResultTable(std::vector<Text> columnNames);
+  ~ResultTable();
+  ResultTable(const ResultTable&) = delete;
+  ResultTable& operator=(const ResultTable&) = delete;
 
   std::size_t columnCount() const noexcept { return names_.size(); }
   std::size_t rowCount() const noexcept { return rows_; }
@@ -29,18 +37,32 @@ class ResultTable {
 
   Variant value(std::size_t row, std::size_t col) const;
   VarType type(std::size_t row, std::size_t col) const;
+  // The text of a text cell without making a Variant; empty for others.
+  TextView textView(std::size_t row, std::size_t col) const;
 
   // Building, one row at a time, values in column order.
-  void append(Variant value);
+  void append(const Variant& value);
   void appendNull();
-  void appendInt64(std::int64_t v);
+  void appendInt64(std::int64_t v);  // Int32 when it fits
   void appendDouble(double v);
   void appendText(TextView v);
   void endRow();
+  void reserveRows(std::size_t rows);
+
+  // Bytes held for the rows (cells and texts), for memory accounting.
+  std::size_t bytesUsed() const noexcept;
 
  private:
+  void push(std::uint8_t tag, std::uint64_t payload);
+  std::size_t cell(std::size_t row, std::size_t col) const;
+
   std::vector<Text> names_;
-  std::vector<Variant> cells_;
+  std::vector<std::uint8_t> tags_;
+  std::vector<std::uint64_t> payload_;
+  std::vector<std::unique_ptr<char16_t[]>> chunks_;
+  std::vector<std::uint64_t> chunkBase_;  // global offset of each chunk
+  std::size_t chunkUsed_ = 0, chunkSize_ = 0, arenaUnits_ = 0;
+  std::vector<Variant> wide_;  // Decimal, Currency, objects and huge texts
   std::size_t rows_ = 0;
 };
 

@@ -33,7 +33,7 @@ RefPtr<Recordset> ListResultSet(ListSlot slot);
 
 // The root's teardown of the module data: close the connection if open and
 // release it, then each list result set in slot order.
-void TearDownModuleData();
+void TearDownModuleData() noexcept;
 
 // True when the switch row of tbInvSwitch whose IDKey equals key holds a
 // non-zero KeyValue. No error handling of its own.

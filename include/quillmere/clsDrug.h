@@ -1,0 +1,25 @@
+// clsDrug: the component's entry object.
+//
+// A client creates one, opens the thread's shared connection through
+// InitConnect and works through the Drug it hands out. Its teardown closes
+// and releases the thread's module data (the shared connection and the list
+// result sets), also under objects that clients still hold.
+#pragma once
+
+#include "quillmere/Object.h"
+#include "quillmere/Text.h"
+
+namespace quillmere {
+
+class clsDrug : public Object {
+ public:
+  clsDrug();
+  ~clsDrug() override;
+
+  // True when the shared connection is open. An open connection is left as
+  // it is, whatever the string; a failure re-raises under
+  // "Quillwort.clsDrug.InitConnect" with the platform's number and text.
+  bool InitConnect(const Text& strConnection);
+};
+
+}  // namespace quillmere

@@ -1,0 +1,71 @@
+// Connection: opens the provider that the connection string names and runs
+// command texts over it, showing each to the trace hooks first.
+#include "quillmere/Connection.h"
+
+#include <mutex>
+
+#include "db/FaultInjection.h"
+#include "db/Provider.h"
+#include "quillmere/Error.h"
+#include "quillmere/Recordset.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr char16_t kSource[] = u"Quillmere.Connection";
+
+// Process-wide, so a host can trace connections that do not exist yet; set
+// rarely and read on every command, hence the copy under the lock.
+std::mutex g_traceMutex;
+Connection::TraceHook g_globalTrace;
+
+Connection::TraceHook globalTrace() {
+  std::lock_guard lock(g_traceMutex);
+  return g_globalTrace;
+}
+
+}  // namespace
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+void Connection::setGlobalTraceHook(TraceHook hook) {
+  std::lock_guard lock(g_traceMutex);
+  g_globalTrace = std::move(hook);
+}
+
+void Connection::Open(const Text& connectionString, const Text& /*userId*/, const Text& /*password*/,
+                      std::int32_t /*options*/) {
+  db::fault::checkpoint(db::fault::Op::ConnectionOpen);
+  if (provider_)
+    throw Error(adErrObjectOpen, kSource, u"Operation is not allowed when the object is open.");
+  provider_ = db::openProvider(connectionString);
+}
+
+void Connection::Close() {
+  db::fault::checkpoint(db::fault::Op::ConnectionClose);
+  if (!provider_)
+    throw Error(adErrObjectClosed, kSource, u"Operation is not allowed when the object is closed.");
+  provider_.reset();
+}
+
+std::shared_ptr<const db::ResultTable> Connection::run(const Text& commandText) {
+  if (!provider_)
+    throw Error(adErrInvalidConnection, kSource,
+                u"The connection cannot be used to perform this operation. It is either closed or "
+                u"invalid in this context.");
+  if (trace_) trace_(commandText);
+  if (auto hook = globalTrace()) hook(commandText);
+  return provider_->execute(commandText);
+}
+
+RefPtr<Recordset> Connection::Execute(const Text& commandText, std::int32_t /*options*/) {
+  db::fault::checkpoint(db::fault::Op::Execute);
+  auto rows = run(commandText);
+  auto rs = makeRef<Recordset>();
+  rs->attach(std::move(rows));
+  return rs;
+}
+
+}  // namespace quillmere
