@@ -10,11 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-
-// EOF is ADO's name for the end of the rows as well as the C library's macro;
-// the platform layer keeps ADO's name.
-#undef EOF
 
 #include "quillmere/Object.h"
 #include "quillmere/Recordset.h"

@@ -37,8 +37,8 @@ constexpr Param kItemParams[] = {required(u"Index", ValueType::Variant, Passing:
 
 constexpr Member kRecordsetMembers[] = {
     getOnly<&recordsetFields>(u"Fields", kDispIdValue, ValueType::Object, kFieldsParams),
-    getOnly<&Recordset::EOF>(u"EOF", 1, ValueType::Bool),
-    getOnly<&Recordset::BOF>(u"BOF", 2, ValueType::Bool),
+    getOnly<&Recordset::isEOF>(u"EOF", 1, ValueType::Bool),
+    getOnly<&Recordset::isBOF>(u"BOF", 2, ValueType::Bool),
     getOnly<&Recordset::RecordCount>(u"RecordCount", 3, ValueType::Int32),
     getOnly<&Recordset::State>(u"State", 4, ValueType::Int32),
     method<&Recordset::MoveFirst>(u"MoveFirst", 5, ValueType::Void),
