@@ -83,7 +83,7 @@ TempDirectory::~TempDirectory() {
   std::filesystem::remove_all(path_, ec);
 }
 
-TestDatabase::TestDatabase() : path_(dir_.path() / "Inventory.db") {
+TestDatabase::TestDatabase(std::string_view encoding) : path_(dir_.path() / "Inventory.db") {
   if (sqlite3_open_v2(reinterpret_cast<const char*>(path_.u8string().c_str()), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                       nullptr) != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -92,6 +92,7 @@ TestDatabase::TestDatabase() : path_(dir_.path() / "Inventory.db") {
   }
   sqlite3_busy_timeout(db_, 5000);
   try {
+    exec("PRAGMA encoding = '" + std::string(encoding) + "'");
     exec(kSchema);
   } catch (...) {
     sqlite3_close(db_);

@@ -36,7 +36,8 @@ class TempDirectory {
 
 class TestDatabase {
  public:
-  TestDatabase();
+  // encoding: the database's text encoding, "UTF-8" or "UTF-16le".
+  explicit TestDatabase(std::string_view encoding = "UTF-8");
   ~TestDatabase();
   TestDatabase(const TestDatabase&) = delete;
   TestDatabase& operator=(const TestDatabase&) = delete;

@@ -1,0 +1,1174 @@
+// The standard value conversions: every change of a Variant's type that the
+// component makes goes through this file.
+//
+// They follow the automation runtime's conversions, the behaviour that the
+// component's clients know from their own scripts: numbers print in general
+// form with 15 significant digits, texts read as numbers the way the runtime
+// reads them (blanks, a sign before or after, parentheses, a currency sign,
+// thousands separators, &H and &O patterns), dates print and read in the
+// 0x0409 forms, integers round half to even, and the addition widens instead
+// of overflowing. Where the runtime leaves a choice open the choice is noted
+// where it is made.
+//
+// These run per column value in the providers' hot paths, so nothing here
+// touches iostreams or looks a locale up beyond reading the C locale's
+// decimal separator.
+//
+// Top to bottom: failures; reading numbers from text; writing numbers; the
+// calendar; reading dates from text; Currency and Decimal arithmetic; the
+// public conversions; the addition.
+#include "quillmere/Convert.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "quillmere/Error.h"
+
+namespace quillmere {
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+
+// ---------------------------------------------------------------------------
+// Failures
+
+[[noreturn]] void failMismatch() { throw Error::typeMismatch(); }
+[[noreturn]] void failOverflow() { throw Error::overflow(); }
+
+// The failure of a value that no conversion accepts: Null (94), an object
+// reference (91 when it is nothing; the component's objects have no default
+// value, so any other is a mismatch), Missing (13).
+[[noreturn]] void failUnconvertible(const Variant& v) {
+  if (v.isNull()) throw Error::invalidUseOfNull();
+  if (v.type() == VarType::Object && !v.object()) throw Error::objectNotSet();
+  failMismatch();
+}
+
+Text widen(const char* s, std::size_t n) {
+  Text out(n, u'\0');
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s[i]);
+  return out;
+}
+
+// The decimal separator of the process's C locale (LC_NUMERIC).
+char localeDecimalPoint() noexcept {
+  const char* p = std::localeconv()->decimal_point;
+  return (p && p[0] && !(p[0] & 0x80) && !p[1]) ? p[0] : '.';
+}
+
+// The runtime's white space: what it skips around a number or a date.
+bool isBlank(char16_t c) noexcept {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+
+// The runtime reads texts through C strings: an embedded NUL ends the text.
+TextView uptoNul(TextView s) noexcept {
+  auto nul = s.find(u'\0');
+  return nul == TextView::npos ? s : s.substr(0, nul);
+}
+
+// ---------------------------------------------------------------------------
+// Reading numbers from text
+//
+// The grammar is the runtime's: blanks; any of a sign, "(" and "$" (blanks
+// between); digits with thousands separators after the first digit, the
+// locale's decimal separator, an exponent; then any of a sign (if none came
+// first), ")" (required after "(") and "$". "&H" and "&O" introduce an
+// unsigned hexadecimal or octal bit pattern instead, whose sign is ignored.
+
+struct ParsedNumber {
+  bool pattern = false;    // &H / &O
+  std::uint64_t bits = 0;  // the pattern
+  double value = 0;        // everything else
+};
+
+// How a bit pattern reads in a target type: patterns up to `largest` are
+// taken as `width`-bit two's complement; larger ones overflow. The runtime
+// reads &HFFFF as the Integer -1 but as the Long 65535, and a Double takes
+// patterns only up to &H80000000.
+struct PatternRule {
+  std::uint64_t largest;
+  unsigned width;
+};
+constexpr PatternRule kPatternAsInt16{0xFFFF, 16};
+constexpr PatternRule kPatternAsInt32{0xFFFFFFFF, 32};
+constexpr PatternRule kPatternAsDouble{0x80000000, 32};
+
+std::int64_t applyPattern(std::uint64_t bits, PatternRule rule) {
+  if (bits > rule.largest) failOverflow();
+  std::uint64_t sign = std::uint64_t{1} << (rule.width - 1);
+  return bits & sign ? static_cast<std::int64_t>(bits) - static_cast<std::int64_t>(sign << 1)
+                     : static_cast<std::int64_t>(bits);
+}
+
+// Decimal exponent of the leading significant digit of "ddd.ddde±x"; used
+// only to tell overflow from underflow when the value is out of range.
+long leadingExponent(const std::string& buf) {
+  long exp10 = 0;
+  auto e = buf.find('e');
+  if (e != std::string::npos) {
+    bool neg = buf[e + 1] == '-';
+    for (std::size_t k = e + 1; k < buf.size(); ++k) {
+      if (buf[k] >= '0' && buf[k] <= '9' && exp10 < 100000) exp10 = exp10 * 10 + (buf[k] - '0');
+    }
+    if (neg) exp10 = -exp10;
+  }
+  std::size_t end = e == std::string::npos ? buf.size() : e;
+  auto point = buf.find('.');
+  if (point == std::string::npos || point > end) point = end;
+  for (std::size_t k = 0; k < end; ++k) {
+    if (buf[k] >= '1' && buf[k] <= '9') {
+      return exp10 + (k < point ? static_cast<long>(point - k - 1) : -static_cast<long>(k - point));
+    }
+  }
+  return 0;
+}
+
+// False when the text is not a number; a number too large for a double
+// raises the overflow error.
+bool parseNumber(TextView text, ParsedNumber& out) {
+  const TextView s = uptoNul(text);
+  const std::size_t n = s.size();
+  const char point = localeDecimalPoint();
+  const char16_t group = point == ',' ? u'.' : u',';
+  std::size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < n && isBlank(s[i])) ++i;
+  };
+
+  bool minus = false, plus = false, paren = false, closed = false, currency = false;
+  for (;;) {
+    skipBlanks();
+    if (i >= n) return false;
+    char16_t c = s[i];
+    if (c == u'-' && !minus) minus = true;
+    else if (c == u'+' && !plus && !minus) plus = true;
+    else if (c == u'(' && !paren) paren = true;
+    else if (c == u'$' && !currency) currency = true;
+    else break;
+    ++i;
+  }
+
+  auto finish = [&]() -> bool {
+    for (;;) {
+      skipBlanks();
+      if (i >= n) break;
+      char16_t c = s[i];
+      if ((c == u'-' || c == u'+') && !minus && !plus) {
+        minus = c == u'-';
+        plus = !minus;
+      } else if (c == u')' && paren && !closed) {
+        closed = true;
+      } else if (c == u'$' && !currency) {
+        currency = true;
+      } else {
+        return false;
+      }
+      ++i;
+    }
+    return paren == closed;
+  };
+
+  if (s[i] == u'&') {
+    if (i + 1 >= n) return false;
+    char16_t k = s[i + 1] | 0x20;
+    unsigned shift = k == u'h' ? 4 : k == u'o' ? 3 : 0;
+    if (!shift) return false;
+    i += 2;
+    std::uint64_t bits = 0;
+    int digits = 0;
+    for (; i < n; ++i) {
+      char16_t c = s[i];
+      int d = isDigit(c) ? c - u'0' : (c | 0x20) >= u'a' && (c | 0x20) <= u'f' ? (c | 0x20) - u'a' + 10 : 99;
+      if (d >= (1 << shift)) break;
+      if (bits >> (64 - shift)) failOverflow();
+      bits = bits << shift | static_cast<unsigned>(d);
+      ++digits;
+    }
+    if (!digits || !finish()) return false;
+    out.pattern = true;
+    out.bits = bits;
+    return true;
+  }
+
+  std::string buf;
+  int mantissaDigits = 0;
+  while (i < n && (isDigit(s[i]) || (s[i] == group && mantissaDigits > 0))) {
+    if (s[i] != group) {
+      buf += static_cast<char>(s[i]);
+      ++mantissaDigits;
+    }
+    ++i;
+  }
+  if (i < n && s[i] == static_cast<unsigned char>(point)) {
+    buf += '.';
+    for (++i; i < n && isDigit(s[i]); ++i) {
+      buf += static_cast<char>(s[i]);
+      ++mantissaDigits;
+    }
+  }
+  if (!mantissaDigits) return false;
+  if (i < n && (s[i] | 0x20) == u'e') {
+    buf += 'e';
+    ++i;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) buf += static_cast<char>(s[i++]);
+    int expDigits = 0;
+    for (; i < n && isDigit(s[i]); ++i, ++expDigits) buf += static_cast<char>(s[i]);
+    if (!expDigits) return false;
+  }
+  if (!finish()) return false;
+
+  double v = 0;
+  auto res = std::from_chars(buf.data(), buf.data() + buf.size(), v);
+  if (res.ec == std::errc::result_out_of_range) {
+    // from_chars reports both ends; only the large one is an overflow, a
+    // magnitude below the smallest double reads as zero.
+    if (leadingExponent(buf) > 0) failOverflow();
+    v = 0;
+  } else if (res.ec != std::errc()) {
+    return false;
+  }
+  out.pattern = false;
+  out.value = minus ? -v : v;
+  return true;
+}
+
+// The number of a text for a target that takes doubles.
+std::optional<double> textAsDouble(TextView s) {
+  ParsedNumber p;
+  if (!parseNumber(s, p)) return std::nullopt;
+  return p.pattern ? static_cast<double>(applyPattern(p.bits, kPatternAsDouble)) : p.value;
+}
+
+// ---------------------------------------------------------------------------
+// Writing numbers
+
+constexpr std::size_t kNumberBuffer = 48;
+
+// General form with at most 15 significant digits, as the runtime writes a
+// double: fixed notation for decimal exponents from -4 to 14, otherwise
+// d.dddE+XX with at least two exponent digits. Negative zero prints as 0.
+std::size_t formatDouble(double d, char point, char* out) {
+  char* o = out;
+  if (std::isnan(d)) {
+    std::memcpy(out, "1.#QNAN", 7);
+    return 7;
+  }
+  if (std::isinf(d)) {
+    if (d < 0) *o++ = '-';
+    std::memcpy(o, "1.#INF", 6);
+    return static_cast<std::size_t>(o - out) + 6;
+  }
+  if (d == 0) {
+    *out = '0';
+    return 1;
+  }
+  char sci[32];
+  auto res = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific, 14);
+  const char* p = sci;
+  if (*p == '-') {
+    *o++ = '-';
+    ++p;
+  }
+  char digits[15];
+  int nd = 0;
+  for (; p < res.ptr && *p != 'e'; ++p) {
+    if (*p != '.') digits[nd++] = *p;
+  }
+  int exp10 = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exp10);
+  while (nd > 1 && digits[nd - 1] == '0') --nd;
+
+  if (exp10 < -4 || exp10 >= 15) {
+    *o++ = digits[0];
+    if (nd > 1) {
+      *o++ = point;
+      for (int k = 1; k < nd; ++k) *o++ = digits[k];
+    }
+    *o++ = 'E';
+    *o++ = exp10 < 0 ? '-' : '+';
+    int e = exp10 < 0 ? -exp10 : exp10;
+    if (e >= 100) *o++ = static_cast<char>('0' + e / 100);
+    *o++ = static_cast<char>('0' + e / 10 % 10);
+    *o++ = static_cast<char>('0' + e % 10);
+  } else if (exp10 >= 0) {
+    for (int k = 0; k <= exp10; ++k) *o++ = k < nd ? digits[k] : '0';
+    if (nd > exp10 + 1) {
+      *o++ = point;
+      for (int k = exp10 + 1; k < nd; ++k) *o++ = digits[k];
+    }
+  } else {
+    *o++ = '0';
+    *o++ = point;
+    for (int k = -1; k > exp10; --k) *o++ = '0';
+    for (int k = 0; k < nd; ++k) *o++ = digits[k];
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+Text doubleText(double d, char point) {
+  char buf[kNumberBuffer];
+  return widen(buf, formatDouble(d, point, buf));
+}
+
+template <class Int>
+Text integerText(Int v) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return widen(buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
+// The decimal digits of an unsigned 128-bit value, most significant first.
+std::string digitsOf(U128 m) {
+  char buf[40];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = static_cast<char>('0' + static_cast<unsigned>(m % 10));
+    m /= 10;
+  } while (m);
+  return std::string(p, buf + sizeof buf);
+}
+
+// A scaled integer (magnitude * 10^-scale) written exactly, without
+// trailing zeros of the fraction: 12.5000 prints as 12.5.
+Text scaledText(bool negative, U128 magnitude, unsigned scale, char point) {
+  std::string d = digitsOf(magnitude);
+  if (d.size() <= scale) d.insert(0, scale - d.size() + 1, '0');
+  std::size_t intLen = d.size() - scale;
+  std::size_t end = d.size();
+  while (end > intLen && d[end - 1] == '0') --end;
+  std::string s;
+  if (negative && magnitude != 0) s += '-';
+  s.append(d, 0, intLen);
+  if (end > intLen) {
+    s += point;
+    s.append(d, intLen, end - intLen);
+  }
+  return widen(s.data(), s.size());
+}
+
+// ---------------------------------------------------------------------------
+// The calendar
+//
+// An automation date counts days from 30 December 1899; before that day the
+// whole part counts backwards while the fraction still runs forward from
+// midnight (-1.25 is 29 December 1899, 6 AM). Valid dates run from 1 January
+// 100 to 31 December 9999.
+
+constexpr long daysFromCivil(long y, unsigned m, unsigned d) noexcept {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+struct Civil {
+  long year;
+  unsigned month, day;
+};
+
+constexpr Civil civilFromDays(long z) noexcept {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<long>(yoe) + era * 400 + (m <= 2), m, d};
+}
+
+constexpr long kDayZero = daysFromCivil(1899, 12, 30);
+constexpr double kDateLowLimit = -657435.0;  // exclusive: 1 January 100 and later
+constexpr double kDateHighLimit = 2958466.0;  // exclusive: up to 31 December 9999
+
+bool isLeapYear(long y) noexcept { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+unsigned daysInMonth(long y, unsigned m) noexcept {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
+}
+
+bool inDateRange(double d) noexcept { return d > kDateLowLimit && d < kDateHighLimit; }
+
+double checkedDate(double d) {
+  if (!inDateRange(d)) failOverflow();
+  return d;
+}
+
+// The 0x0409 text of a date: "12/31/2026 1:05:00 PM", the date alone when
+// the time is midnight, the time alone on day zero. Rounded to the second
+// first, so 0.9999999 is 31 December 1899.
+Text dateText(double date) {
+  if (!inDateRange(date)) failOverflow();
+  double whole = std::trunc(date);
+  long day = static_cast<long>(whole);
+  long secs = std::lround(std::fabs(date - whole) * 86400.0);
+  if (secs >= 86400) {
+    secs -= 86400;
+    ++day;
+  }
+  char buf[40];
+  char* o = buf;
+  auto put = [&](unsigned v, int minDigits) {
+    char tmp[12];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    for (int k = static_cast<int>(r.ptr - tmp); k < minDigits; ++k) *o++ = '0';
+    for (char* t = tmp; t < r.ptr; ++t) *o++ = *t;
+  };
+  if (day != 0) {
+    Civil c = civilFromDays(kDayZero + day);
+    if (c.year > 9999) failOverflow();
+    put(c.month, 1);
+    *o++ = '/';
+    put(c.day, 1);
+    *o++ = '/';
+    put(static_cast<unsigned>(c.year), 1);
+    if (secs != 0) *o++ = ' ';
+  }
+  if (day == 0 || secs != 0) {
+    unsigned h = static_cast<unsigned>(secs / 3600);
+    put(h % 12 == 0 ? 12 : h % 12, 1);
+    *o++ = ':';
+    put(static_cast<unsigned>(secs / 60 % 60), 2);
+    *o++ = ':';
+    put(static_cast<unsigned>(secs % 60), 2);
+    std::memcpy(o, h < 12 ? " AM" : " PM", 3);
+    o += 3;
+  }
+  return widen(buf, static_cast<std::size_t>(o - buf));
+}
+
+int currentYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &now);
+#else
+  localtime_r(&now, &tm);
+#endif
+  return tm.tm_year + 1900;
+}
+
+// ---------------------------------------------------------------------------
+// Reading dates from text
+//
+// The forms of locale 0x0409 as the runtime reads them: up to three numbers
+// separated by "/", "-" or blanks, in month/day/year order unless the first
+// is plainly a year (more than 31, or three digits or more) or the month
+// cannot be one (then day and month swap); an English month name, full or of
+// three letters, with a day and a year around it; weekday names, which are
+// ignored; a time h[:mm[:ss]] with an optional AM/PM (A/P) designator; date
+// and time in either order. Two-digit years below 50 are 20xx, others 19xx.
+// On top of the runtime's forms, a "T" between an ISO date and its time is
+// read (2026-12-31T13:05:00): the component meets that form in data.
+
+constexpr const char* kMonthNames[] = {"january", "february", "march",     "april",   "may",      "june",
+                                       "july",    "august",   "september", "october", "november", "december"};
+constexpr const char* kWeekdayNames[] = {"sunday",   "monday", "tuesday", "wednesday",
+                                         "thursday", "friday", "saturday"};
+
+// 1-based index of a word in a name table (full name or its first three
+// letters, any case), 0 when absent.
+int nameIndex(TextView word, const char* const* names, int count) {
+  for (int k = 0; k < count; ++k) {
+    std::size_t len = std::strlen(names[k]);
+    if (word.size() != len && word.size() != 3) continue;
+    bool same = true;
+    for (std::size_t j = 0; j < word.size() && same; ++j) same = (word[j] | 0x20) == names[k][j];
+    if (same) return k + 1;
+  }
+  return 0;
+}
+
+std::optional<double> parseDateText(TextView text) {
+  const TextView s = uptoNul(text);
+  const std::size_t n = s.size();
+  struct Part {
+    long value;
+    int digits;
+    bool afterSeparator;
+  };
+  Part nums[4];
+  int count = 0;
+  int month = 0, monthAt = 0;
+  bool haveTime = false;
+  long hh = 0, mm = 0, ss = 0;
+  int designator = 0;  // 1 AM, 2 PM
+  bool pendingSeparator = false;
+  enum { None, Number, Separator, MonthName, Time, Word } last = None;
+
+  auto readNumber = [&](std::size_t& i, long& value, int& digits) {
+    value = 0;
+    digits = 0;
+    for (; i < n && isDigit(s[i]); ++i, ++digits) {
+      if (digits < 9) value = value * 10 + (s[i] - u'0');
+    }
+    return digits > 0 && digits <= 9;
+  };
+
+  std::size_t i = 0;
+  while (i < n) {
+    char16_t c = s[i];
+    if (isBlank(c) || c == u',') {
+      ++i;
+      continue;
+    }
+    if (isDigit(c)) {
+      long v;
+      int digits;
+      if (!readNumber(i, v, digits)) return std::nullopt;
+      if (i < n && s[i] == u':') {
+        if (haveTime || pendingSeparator) return std::nullopt;
+        hh = v;
+        ++i;
+        int d2;
+        if (!readNumber(i, mm, d2)) return std::nullopt;
+        if (i < n && s[i] == u':') {
+          ++i;
+          if (!readNumber(i, ss, d2)) return std::nullopt;
+        }
+        if (i < n && (s[i] == u':' || isDigit(s[i]))) return std::nullopt;
+        haveTime = true;
+        last = Time;
+        continue;
+      }
+      if (count == 4) return std::nullopt;
+      nums[count++] = {v, digits, pendingSeparator};
+      pendingSeparator = false;
+      last = Number;
+      continue;
+    }
+    if (c == u'/' || c == u'-') {
+      if ((last != Number && last != MonthName) || pendingSeparator) return std::nullopt;
+      pendingSeparator = true;
+      last = Separator;
+      ++i;
+      continue;
+    }
+    if ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') {
+      std::size_t start = i;
+      while (i < n && (s[i] | 0x20) >= u'a' && (s[i] | 0x20) <= u'z') ++i;
+      TextView word = s.substr(start, i - start);
+      if (word.size() == 1 && (word[0] | 0x20) == u't' && last == Number && !pendingSeparator &&
+          start > 0 && isDigit(s[start - 1]) && i < n && isDigit(s[i])) {
+        continue;  // ISO 8601 date-time separator
+      }
+      if (equalsIgnoreCase(word, u"AM") || equalsIgnoreCase(word, u"PM") || equalsIgnoreCase(word, u"A") ||
+          equalsIgnoreCase(word, u"P")) {
+        if (designator || pendingSeparator) return std::nullopt;
+        if (!haveTime) {
+          // "1 PM": the number just before is an hour.
+          if (last != Number || nums[count - 1].afterSeparator) return std::nullopt;
+          hh = nums[--count].value;
+          mm = ss = 0;
+          haveTime = true;
+        } else if (last != Time) {
+          return std::nullopt;
+        }
+        designator = (word[0] | 0x20) == u'a' ? 1 : 2;
+        last = Word;
+        continue;
+      }
+      if (int m = nameIndex(word, kMonthNames, 12)) {
+        if (month) return std::nullopt;
+        month = m;
+        monthAt = count;
+        pendingSeparator = false;
+        last = MonthName;
+        continue;
+      }
+      if (nameIndex(word, kWeekdayNames, 7) && !pendingSeparator) {
+        last = Word;
+        continue;
+      }
+      return std::nullopt;
+    }
+    return std::nullopt;
+  }
+  if (pendingSeparator || count > 3 || (!haveTime && !count && !month)) return std::nullopt;
+
+  auto yearLike = [](const Part& p) { return p.value > 31 || p.digits >= 3; };
+  long y = 0, m = 0, d = 0;
+  bool haveDate = count > 0 || month;
+  bool yearGiven = true;
+  if (month) {
+    m = month;
+    (void)monthAt;
+    if (count == 0) return std::nullopt;
+    if (count == 1) {
+      if (yearLike(nums[0])) {
+        y = nums[0].value;
+        d = 1;
+      } else {
+        d = nums[0].value;
+        yearGiven = false;
+      }
+    } else if (count == 2) {
+      bool yearFirst = yearLike(nums[0]);
+      y = nums[yearFirst ? 0 : 1].value;
+      d = nums[yearFirst ? 1 : 0].value;
+    } else {
+      return std::nullopt;
+    }
+  } else if (count == 1) {
+    return std::nullopt;  // a lone number is not a date (it may be a day count)
+  } else if (count == 2) {
+    if (yearLike(nums[0])) {
+      y = nums[0].value;
+      m = nums[1].value;
+      d = 1;
+    } else if (yearLike(nums[1])) {
+      m = nums[0].value;
+      y = nums[1].value;
+      d = 1;
+    } else {
+      m = nums[0].value;
+      d = nums[1].value;
+      yearGiven = false;
+      if (m > 12 && d <= 12) std::swap(m, d);
+    }
+  } else if (count == 3) {
+    if (yearLike(nums[0])) {
+      y = nums[0].value;
+      m = nums[1].value;
+      d = nums[2].value;
+    } else {
+      m = nums[0].value;
+      d = nums[1].value;
+      y = nums[2].value;
+    }
+    if (m > 12 && d <= 12) std::swap(m, d);
+  }
+
+  long days = 0;
+  if (haveDate) {
+    if (!yearGiven) y = currentYear();
+    else if (y < 100) y += y < 50 ? 2000 : 1900;
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 || d > static_cast<long>(daysInMonth(y, static_cast<unsigned>(m))))
+      return std::nullopt;
+    days = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kDayZero;
+  }
+  if (hh > 23 || mm > 59 || ss > 59) return std::nullopt;
+  if (designator == 2 && hh < 12) hh += 12;
+  if (designator == 1 && hh == 12) hh = 0;
+  double t = static_cast<double>(hh * 3600 + mm * 60 + ss) / 86400.0;
+  return days < 0 ? static_cast<double>(days) - t : static_cast<double>(days) + t;
+}
+
+// ---------------------------------------------------------------------------
+// Rounding, Currency and Decimal
+//
+// Currency counts ten-thousandths in 64 bits; Decimal is a 96-bit magnitude
+// scaled by 10^-scale. Both convert exactly: their integer roundings and
+// their texts never pass through a double.
+
+double roundHalfEven(double d) noexcept {
+  double f = std::floor(d);
+  double diff = d - f;
+  if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2.0) != 0)) f += 1;
+  return f;
+}
+
+constexpr U128 pow10u(unsigned k) noexcept {
+  U128 p = 1;
+  while (k--) p *= 10;
+  return p;
+}
+
+// magnitude / 10^scale rounded half to even.
+U128 roundScaled(U128 magnitude, unsigned scale) noexcept {
+  if (scale == 0) return magnitude;
+  U128 div = pow10u(scale);
+  U128 q = magnitude / div, r = magnitude % div, half = div / 2;
+  if (r > half || (r == half && (q & 1))) ++q;
+  return q;
+}
+
+U128 magnitudeOf(const Decimal& d) noexcept { return (static_cast<U128>(d.hi) << 64) | d.lo; }
+
+constexpr U128 kDecimalLimit = static_cast<U128>(1) << 96;  // exclusive
+
+Decimal makeDecimal(bool negative, U128 magnitude, unsigned scale) {
+  if (magnitude >= kDecimalLimit) failOverflow();
+  Decimal d;
+  d.scale = static_cast<std::uint8_t>(scale);
+  d.negative = negative && magnitude != 0;
+  d.hi = static_cast<std::uint32_t>(magnitude >> 64);
+  d.lo = static_cast<std::uint64_t>(magnitude);
+  return d;
+}
+
+double decimalToDouble(const Decimal& d) {
+  std::string s = digitsOf(magnitudeOf(d));
+  s += 'e';
+  s += std::to_string(-static_cast<int>(d.scale));
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return d.negative ? -v : v;
+}
+
+// A double as a Decimal of its 15 significant digits, as the runtime makes
+// one; digits past the 28th decimal are rounded away.
+Decimal doubleToDecimal(double v) {
+  if (!std::isfinite(v)) failOverflow();
+  if (v == 0) return Decimal{};
+  char sci[32];
+  auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14);
+  U128 mag = 0;
+  const char* p = sci;
+  for (; p < res.ptr && *p != 'e'; ++p) {
+    if (*p != '.') mag = mag * 10 + static_cast<unsigned>(*p - '0');
+  }
+  int exp10 = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exp10);
+  int scale = 14 - exp10;  // mag * 10^-scale
+  if (scale < 0) {
+    if (scale < -28) failOverflow();
+    mag *= pow10u(static_cast<unsigned>(-scale));
+    scale = 0;
+  } else if (scale > 28) {
+    mag = scale - 28 > 38 ? 0 : roundScaled(mag, static_cast<unsigned>(scale - 28));
+    scale = 28;
+  }
+  while (scale > 0 && mag % 10 == 0) {
+    mag /= 10;
+    --scale;
+  }
+  return makeDecimal(v < 0, mag, static_cast<unsigned>(scale));
+}
+
+// a + b exactly where the result fits, else rounded to the scale that fits.
+Decimal decimalAdd(const Decimal& a, const Decimal& b) {
+  constexpr U128 kRoom = static_cast<U128>(1) << 126;
+  U128 ma = magnitudeOf(a), mb = magnitudeOf(b);
+  unsigned sa = a.scale, sb = b.scale;
+  // Bring both to one scale; where scaling up the coarser one would not fit,
+  // round the finer one down instead.
+  while (sa != sb) {
+    U128& coarse = sa < sb ? ma : mb;
+    unsigned& coarseScale = sa < sb ? sa : sb;
+    U128& fine = sa < sb ? mb : ma;
+    unsigned& fineScale = sa < sb ? sb : sa;
+    if (coarse < kRoom / 10) {
+      coarse *= 10;
+      ++coarseScale;
+    } else {
+      fine = roundScaled(fine, 1);
+      --fineScale;
+    }
+  }
+  bool negative;
+  U128 sum;
+  if (a.negative == b.negative) {
+    sum = ma + mb;
+    negative = a.negative;
+  } else if (ma >= mb) {
+    sum = ma - mb;
+    negative = a.negative;
+  } else {
+    sum = mb - ma;
+    negative = b.negative;
+  }
+  unsigned scale = sa;
+  while (sum >= kDecimalLimit && scale > 0) {
+    sum = roundScaled(sum, 1);
+    --scale;
+  }
+  return makeDecimal(negative, sum, scale);
+}
+
+std::int64_t doubleToCurrencyUnits(double d) {
+  double units = roundHalfEven(d * 10000.0);
+  if (!(units >= -9223372036854775808.0 && units < 9223372036854775808.0)) failOverflow();
+  return static_cast<std::int64_t>(units);
+}
+
+// ---------------------------------------------------------------------------
+// Integers
+
+template <class Int>
+Int checkedInteger(std::int64_t v) {
+  if (v < std::numeric_limits<Int>::min() || v > std::numeric_limits<Int>::max()) failOverflow();
+  return static_cast<Int>(v);
+}
+
+template <class Int>
+Int doubleToInteger(double d) {
+  double r = roundHalfEven(d);
+  if (!(r >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+        r <= static_cast<double>(std::numeric_limits<Int>::max())))
+    failOverflow();
+  return static_cast<Int>(r);
+}
+
+template <class Int>
+Int currencyToInteger(std::int64_t units) {
+  std::int64_t q = units / 10000, r = units % 10000;
+  if (r > 5000 || (r == 5000 && (q & 1))) ++q;
+  if (r < -5000 || (r == -5000 && (q & 1))) --q;
+  return checkedInteger<Int>(q);
+}
+
+template <class Int>
+Int decimalToInteger(const Decimal& d) {
+  U128 q = roundScaled(magnitudeOf(d), d.scale);
+  if (q > static_cast<U128>(std::numeric_limits<std::int64_t>::max())) failOverflow();
+  auto v = static_cast<std::int64_t>(q);
+  return checkedInteger<Int>(d.negative ? -v : v);
+}
+
+template <class Int>
+Int toInteger(const Variant& v, PatternRule patternRule) {
+  switch (v.type()) {
+    case VarType::Empty:
+      return 0;
+    case VarType::Int16:
+      return checkedInteger<Int>(v.int16());
+    case VarType::Int32:
+      return checkedInteger<Int>(v.int32());
+    case VarType::Int64:
+      return checkedInteger<Int>(v.int64());
+    case VarType::Bool:
+      return v.boolean() ? -1 : 0;
+    case VarType::Double:
+    case VarType::Date:
+      return doubleToInteger<Int>(v.dbl());
+    case VarType::Currency:
+      return currencyToInteger<Int>(v.currency().units);
+    case VarType::Decimal:
+      return decimalToInteger<Int>(v.decimal());
+    case VarType::Text: {
+      ParsedNumber p;
+      if (!parseNumber(v.text(), p)) failMismatch();
+      return p.pattern ? static_cast<Int>(applyPattern(p.bits, patternRule)) : doubleToInteger<Int>(p.value);
+    }
+    default:
+      failUnconvertible(v);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The public conversions
+
+Text toText(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Empty:
+      return Text();
+    case VarType::Int16:
+      return integerText(v.int16());
+    case VarType::Int32:
+      return integerText(v.int32());
+    case VarType::Int64:
+      return integerText(v.int64());
+    case VarType::Double:
+      return doubleText(v.dbl(), localeDecimalPoint());
+    case VarType::Currency: {
+      std::int64_t u = v.currency().units;
+      U128 mag = u < 0 ? static_cast<U128>(-(u + 1)) + 1 : static_cast<U128>(u);
+      return scaledText(u < 0, mag, 4, localeDecimalPoint());
+    }
+    case VarType::Decimal:
+      return scaledText(v.decimal().negative, magnitudeOf(v.decimal()), v.decimal().scale, localeDecimalPoint());
+    case VarType::Date:
+      return dateText(v.dbl());
+    case VarType::Bool:
+      return boolToText(v.boolean());
+    case VarType::Text:
+      return v.text();
+    default:
+      failUnconvertible(v);
+  }
+}
+
+Text toTextOrEmpty(const Variant& v) {
+  if (v.isNull() || v.isEmpty()) return Text();
+  return toText(v);
+}
+
+double toDouble(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Empty:
+      return 0;
+    case VarType::Int16:
+      return v.int16();
+    case VarType::Int32:
+      return v.int32();
+    case VarType::Int64:
+      return static_cast<double>(v.int64());
+    case VarType::Double:
+    case VarType::Date:
+      return v.dbl();
+    case VarType::Bool:
+      return v.boolean() ? -1.0 : 0.0;
+    case VarType::Currency:
+      return static_cast<double>(v.currency().units) / 10000.0;
+    case VarType::Decimal:
+      return decimalToDouble(v.decimal());
+    case VarType::Text:
+      if (auto d = textAsDouble(v.text())) return *d;
+      failMismatch();
+    default:
+      failUnconvertible(v);
+  }
+}
+
+std::int16_t toInt16(const Variant& v) { return toInteger<std::int16_t>(v, kPatternAsInt16); }
+
+std::int32_t toInt32(const Variant& v) { return toInteger<std::int32_t>(v, kPatternAsInt32); }
+
+bool toBool(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Empty:
+      return false;
+    case VarType::Int16:
+      return v.int16() != 0;
+    case VarType::Int32:
+      return v.int32() != 0;
+    case VarType::Int64:
+      return v.int64() != 0;
+    case VarType::Double:
+    case VarType::Date:
+      return v.dbl() != 0;
+    case VarType::Bool:
+      return v.boolean();
+    case VarType::Currency:
+      return v.currency().units != 0;
+    case VarType::Decimal:
+      return magnitudeOf(v.decimal()) != 0;
+    case VarType::Text: {
+      const Text& t = v.text();
+      if (equalsIgnoreCase(t, u"True")) return true;
+      if (equalsIgnoreCase(t, u"False")) return false;
+      // The runtime's own file form, upper case only.
+      if (t == u"#TRUE#") return true;
+      if (t == u"#FALSE#") return false;
+      if (auto d = textAsDouble(t)) return *d != 0;
+      failMismatch();
+    }
+    default:
+      failUnconvertible(v);
+  }
+}
+
+double toDate(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Date:
+      return v.dbl();
+    case VarType::Text:
+      if (auto d = parseDateText(v.text())) return *d;
+      // A text holding a plain number is a day count.
+      if (auto d = textAsDouble(v.text())) return checkedDate(*d);
+      failMismatch();
+    case VarType::Empty:
+    case VarType::Int16:
+    case VarType::Int32:
+    case VarType::Int64:
+    case VarType::Double:
+    case VarType::Bool:
+    case VarType::Currency:
+    case VarType::Decimal:
+      return checkedDate(toDouble(v));
+    default:
+      failUnconvertible(v);
+  }
+}
+
+Text doubleToText(double d) { return doubleText(d, localeDecimalPoint()); }
+
+Text int16ToText(std::int16_t i) { return integerText(i); }
+
+Text boolToText(bool b) { return b ? Text(u"True") : Text(u"False"); }
+
+Text dateToText(double date) { return dateText(date); }
+
+Text toDisplayNumber(const Variant& v) {
+  Text digits;
+  switch (v.type()) {
+    case VarType::Empty:
+      digits = u"0";
+      break;
+    case VarType::Int16:
+    case VarType::Int32:
+    case VarType::Int64:
+      digits = toText(v);
+      break;
+    case VarType::Bool:
+      digits = v.boolean() ? u"-1" : u"0";
+      break;
+    case VarType::Double:
+    case VarType::Date:
+      digits = doubleText(v.dbl(), '.');
+      break;
+    case VarType::Currency: {
+      std::int64_t u = v.currency().units;
+      U128 mag = u < 0 ? static_cast<U128>(-(u + 1)) + 1 : static_cast<U128>(u);
+      digits = scaledText(u < 0, mag, 4, '.');
+      break;
+    }
+    case VarType::Decimal:
+      digits = scaledText(v.decimal().negative, magnitudeOf(v.decimal()), v.decimal().scale, '.');
+      break;
+    case VarType::Text: {
+      auto d = textAsDouble(v.text());
+      if (!d) failMismatch();
+      digits = doubleText(*d, '.');
+      break;
+    }
+    default:
+      failUnconvertible(v);
+  }
+  if (!digits.empty() && digits[0] == u'-') return digits;
+  return u" " + digits;
+}
+
+// ---------------------------------------------------------------------------
+// The addition
+//
+// The type of a sum is that of the stronger operand, in the runtime's order
+// below; Empty and Bool count as Integer, a text as Double. Integer sums that
+// do not fit widen (Integer to Long to Double); Currency, Date and Decimal
+// sums that do not fit overflow, and so does a Double sum that leaves the
+// finite range.
+
+namespace {
+
+enum class SumType { Int16, Int32, Int64, Double, Currency, Date, Decimal };
+
+SumType sumTypeOf(VarType t) {
+  switch (t) {
+    case VarType::Empty:
+    case VarType::Bool:
+    case VarType::Int16:
+      return SumType::Int16;
+    case VarType::Int32:
+      return SumType::Int32;
+    case VarType::Int64:
+      return SumType::Int64;
+    case VarType::Double:
+    case VarType::Text:
+      return SumType::Double;
+    case VarType::Currency:
+      return SumType::Currency;
+    case VarType::Date:
+      return SumType::Date;
+    default:
+      return SumType::Decimal;
+  }
+}
+
+std::int64_t integerOperand(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Bool:
+      return v.boolean() ? -1 : 0;
+    case VarType::Int16:
+      return v.int16();
+    case VarType::Int32:
+      return v.int32();
+    case VarType::Int64:
+      return v.int64();
+    default:
+      return 0;
+  }
+}
+
+std::int64_t currencyOperand(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Currency:
+      return v.currency().units;
+    case VarType::Double:
+    case VarType::Text:
+      return doubleToCurrencyUnits(toDouble(v));
+    default: {
+      std::int64_t units;
+      if (__builtin_mul_overflow(integerOperand(v), std::int64_t{10000}, &units)) failOverflow();
+      return units;
+    }
+  }
+}
+
+Decimal decimalOperand(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Decimal:
+      return v.decimal();
+    case VarType::Currency: {
+      std::int64_t u = v.currency().units;
+      U128 mag = u < 0 ? static_cast<U128>(-(u + 1)) + 1 : static_cast<U128>(u);
+      return makeDecimal(u < 0, mag, 4);
+    }
+    case VarType::Double:
+    case VarType::Date:
+    case VarType::Text:
+      return doubleToDecimal(toDouble(v));
+    default: {
+      std::int64_t i = integerOperand(v);
+      U128 mag = i < 0 ? static_cast<U128>(-(i + 1)) + 1 : static_cast<U128>(i);
+      return makeDecimal(i < 0, mag, 0);
+    }
+  }
+}
+
+}  // namespace
+
+Variant automationAdd(const Variant& a, const Variant& b) {
+  for (const Variant* v : {&a, &b}) {
+    if (v->type() == VarType::Object || v->isMissing()) failUnconvertible(*v);
+  }
+  if (a.isNull() || b.isNull()) return Variant::null();
+  const bool textA = a.type() == VarType::Text, textB = b.type() == VarType::Text;
+  if (textA && (textB || b.isEmpty())) return Variant(a.text() + (textB ? b.text() : Text()));
+  if (textB && a.isEmpty()) return Variant(b.text());
+
+  SumType type = std::max(sumTypeOf(a.type()), sumTypeOf(b.type()));
+  switch (type) {
+    case SumType::Int16: {
+      std::int64_t sum = integerOperand(a) + integerOperand(b);
+      if (sum >= -32768 && sum <= 32767) return Variant(static_cast<std::int16_t>(sum));
+      return Variant(static_cast<std::int32_t>(sum));
+    }
+    case SumType::Int32: {
+      std::int64_t sum = integerOperand(a) + integerOperand(b);
+      if (sum >= std::numeric_limits<std::int32_t>::min() && sum <= std::numeric_limits<std::int32_t>::max())
+        return Variant(static_cast<std::int32_t>(sum));
+      return Variant(static_cast<double>(sum));
+    }
+    case SumType::Int64: {
+      std::int64_t sum;
+      if (!__builtin_add_overflow(integerOperand(a), integerOperand(b), &sum)) return Variant(sum);
+      return Variant(static_cast<double>(integerOperand(a)) + static_cast<double>(integerOperand(b)));
+    }
+    case SumType::Double: {
+      double sum = toDouble(a) + toDouble(b);
+      if (!std::isfinite(sum)) failOverflow();
+      return Variant(sum);
+    }
+    case SumType::Currency: {
+      std::int64_t sum;
+      if (__builtin_add_overflow(currencyOperand(a), currencyOperand(b), &sum)) failOverflow();
+      return Variant(Currency{sum});
+    }
+    case SumType::Date:
+      return Variant::date(checkedDate(toDouble(a) + toDouble(b)));
+    case SumType::Decimal:
+      return Variant(decimalAdd(decimalOperand(a), decimalOperand(b)));
+  }
+  failMismatch();
+}
+
+}  // namespace quillmere

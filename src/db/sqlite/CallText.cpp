@@ -1,0 +1,210 @@
+// The reader of procedure calls. It is a hand-written scanner over the
+// UTF-16 command text: the forms are few and fixed, and a scanner can say
+// exactly where a call went wrong.
+#include "db/sqlite/CallText.h"
+
+#include <array>
+#include <charconv>
+#include <string>
+
+#include "db/Provider.h"
+#include "db/sqlite/SqliteProvider.h"
+#include "quillmere/Error.h"
+
+namespace quillmere::db::sqlite {
+namespace {
+
+// The words that begin an SQL statement in SQLite.
+constexpr std::array<TextView, 23> kStatementWords{
+    u"ALTER",  u"ANALYZE", u"ATTACH",   u"BEGIN",     u"COMMIT", u"CREATE", u"DELETE", u"DETACH",
+    u"DROP",   u"END",     u"EXPLAIN",  u"INSERT",    u"PRAGMA", u"REINDEX", u"RELEASE", u"REPLACE",
+    u"ROLLBACK", u"SAVEPOINT", u"SELECT", u"UPDATE", u"VACUUM", u"VALUES", u"WITH"};
+
+bool isBlank(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+bool isNameStart(char16_t c) noexcept {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'@' || c == u'#' ||
+         c >= 0x80;
+}
+bool isNameChar(char16_t c) noexcept { return isNameStart(c) || isDigit(c) || c == u'$'; }
+
+bool isStatementWord(TextView word) noexcept {
+  for (TextView w : kStatementWords) {
+    if (equalsIgnoreCase(word, w)) return true;
+  }
+  return false;
+}
+
+class Scanner {
+ public:
+  Scanner(TextView s, ProcedureCall& call) : s_(s), call_(call) {}
+
+  CommandKind run() {
+    skipBlanks();
+    if (at_ == s_.size() || !(isNameStart(s_[at_]) || s_[at_] == u'[')) return CommandKind::Sql;
+    if (s_[at_] != u'[') {
+      std::size_t end = at_;
+      while (end < s_.size() && isNameChar(s_[end])) ++end;
+      if ((end == s_.size() || s_[end] != u'.') && isStatementWord(s_.substr(at_, end - at_))) {
+        return CommandKind::Sql;
+      }
+    }
+    call_.name.clear();
+    call_.args.clear();
+    call_.texts.clear();
+    readName();
+    readArguments();
+    return CommandKind::Call;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what, std::size_t position) const {
+    Text msg = u"Malformed procedure call";
+    if (!call_.name.empty()) msg += u" to '" + call_.name + u"'";
+    msg += u": ";
+    msg += fromUtf8(what);
+    msg += u" at position " + fromUtf8(std::to_string(position + 1));
+    throw Error(kErrCommandFailed, kSqliteSource, std::move(msg));
+  }
+
+  void skipBlanks() {
+    while (at_ < s_.size() && isBlank(s_[at_])) ++at_;
+  }
+
+  void readName() {
+    for (int part = 1;; ++part) {
+      call_.name.clear();
+      if (at_ < s_.size() && s_[at_] == u'[') {
+        const std::size_t open = at_++;
+        for (;;) {
+          if (at_ == s_.size()) fail("a '[' without its closing ']'", open);
+          if (s_[at_] == u']') {
+            if (at_ + 1 < s_.size() && s_[at_ + 1] == u']') {
+              call_.name += u']';
+              at_ += 2;
+              continue;
+            }
+            ++at_;
+            break;
+          }
+          call_.name += s_[at_++];
+        }
+      } else if (at_ < s_.size() && isNameStart(s_[at_])) {
+        const std::size_t start = at_;
+        while (at_ < s_.size() && isNameChar(s_[at_])) ++at_;
+        call_.name.assign(s_.substr(start, at_ - start));
+      }
+      if (at_ < s_.size() && s_[at_] == u'.') {
+        if (part == 4) fail("a name of more than four parts", at_);
+        ++at_;
+        continue;
+      }
+      if (call_.name.empty()) fail("expected the procedure name", at_);
+      return;
+    }
+  }
+
+  void readArguments() {
+    const std::size_t afterName = at_;
+    skipBlanks();
+    if (at_ == s_.size()) return;
+    if (at_ == afterName) fail("expected a blank after the procedure name", at_);
+    for (;;) {
+      readArgument();
+      skipBlanks();
+      if (at_ == s_.size()) return;
+      if (s_[at_] != u',') fail("expected ',' between arguments", at_);
+      ++at_;
+      skipBlanks();
+    }
+  }
+
+  void readArgument() {
+    if (at_ == s_.size()) fail("expected an argument after ','", at_);
+    const char16_t c = s_[at_];
+    if ((c == u'N' || c == u'n') && at_ + 1 < s_.size() && s_[at_ + 1] == u'\'') ++at_;
+    if (s_[at_] == u'\'') return readText();
+    if (isDigit(c) || c == u'-' || c == u'+' || c == u'.') return readNumber();
+    if (at_ + 4 <= s_.size() && equalsIgnoreCase(s_.substr(at_, 4), u"NULL") &&
+        (at_ + 4 == s_.size() || !isNameChar(s_[at_ + 4]))) {
+      at_ += 4;
+      call_.args.push_back({});
+      return;
+    }
+    fail(c == u',' ? "an empty argument" : "expected a quoted text or a number", at_);
+  }
+
+  void readText() {
+    const std::size_t open = at_++;
+    CallArgument arg;
+    arg.kind = CallArgument::Kind::Text;
+    arg.offset = call_.texts.size();
+    for (;;) {
+      // Copy runs between quotes in one go: a megabyte argument is one append.
+      const std::size_t quote = s_.find(u'\'', at_);
+      if (quote == TextView::npos) fail("a text literal without its closing quote", open);
+      call_.texts.append(s_.substr(at_, quote - at_));
+      at_ = quote + 1;
+      if (at_ < s_.size() && s_[at_] == u'\'') {
+        call_.texts += u'\'';
+        ++at_;
+        continue;
+      }
+      break;
+    }
+    arg.length = call_.texts.size() - arg.offset;
+    call_.args.push_back(arg);
+    requireEndOfArgument();
+  }
+
+  void readNumber() {
+    const std::size_t start = at_;
+    if (s_[at_] == u'-' || s_[at_] == u'+') ++at_;
+    std::size_t digits = 0;
+    bool integral = true;
+    while (at_ < s_.size() && isDigit(s_[at_])) ++at_, ++digits;
+    if (at_ < s_.size() && s_[at_] == u'.') {
+      integral = false;
+      ++at_;
+      while (at_ < s_.size() && isDigit(s_[at_])) ++at_, ++digits;
+    }
+    if (digits == 0) fail("expected a quoted text or a number", start);
+    if (at_ < s_.size() && (s_[at_] == u'e' || s_[at_] == u'E')) {
+      integral = false;
+      ++at_;
+      if (at_ < s_.size() && (s_[at_] == u'-' || s_[at_] == u'+')) ++at_;
+      if (at_ == s_.size() || !isDigit(s_[at_])) fail("a number with an empty exponent", start);
+      while (at_ < s_.size() && isDigit(s_[at_])) ++at_;
+    }
+    std::string ascii;
+    ascii.reserve(at_ - start);
+    for (std::size_t k = start; k < at_; ++k) ascii += static_cast<char>(s_[k]);
+    const char* first = ascii.c_str() + (ascii[0] == '+' ? 1 : 0);
+    const char* last = ascii.c_str() + ascii.size();
+    CallArgument arg;
+    if (integral) {
+      arg.kind = CallArgument::Kind::Integer;
+      if (std::from_chars(first, last, arg.integer).ec != std::errc()) integral = false;
+    }
+    if (!integral) {  // also an integer too large for 64 bits, as SQL Server makes it numeric
+      arg.kind = CallArgument::Kind::Real;
+      if (std::from_chars(first, last, arg.real).ec != std::errc()) fail("a number out of range", start);
+    }
+    call_.args.push_back(arg);
+    requireEndOfArgument();
+  }
+
+  void requireEndOfArgument() {
+    if (at_ < s_.size() && !isBlank(s_[at_]) && s_[at_] != u',') fail("unexpected text after an argument", at_);
+  }
+
+  TextView s_;
+  ProcedureCall& call_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+CommandKind parseCommand(TextView command, ProcedureCall& call) { return Scanner(command, call).run(); }
+
+}  // namespace quillmere::db::sqlite

@@ -1,0 +1,283 @@
+// Running batches of statements on one SQLite connection.
+//
+// Everything a command costs beyond SQLite's own work is kept small, since
+// the component is held to near the speed of hand-written prepared
+// statements: statements are prepared once and reset per call, arguments
+// are bound in place from reused buffers, and only the statement whose rows
+// are the answer copies its rows out.
+#include <string_view>
+
+#include "db/sqlite/SqliteProvider.h"
+#include "db/sqlite/TextCodec.h"
+#include "quillmere/Error.h"
+
+namespace quillmere::db::sqlite {
+namespace {
+
+enum Control { kBeginImmediate, kBeginDeferred, kCommit, kRollback, kSavepoint, kRelease, kRollbackTo };
+constexpr const char* kControlSql[] = {
+    "BEGIN IMMEDIATE", "BEGIN", "COMMIT", "ROLLBACK",
+    "SAVEPOINT quillmere_call", "RELEASE quillmere_call", "ROLLBACK TO quillmere_call"};
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+}  // namespace
+
+bool Batch::readOnly() const noexcept {
+  if (!complete()) return false;
+  for (const auto& s : statements) {
+    if (!sqlite3_stmt_readonly(s.get())) return false;
+  }
+  return true;
+}
+
+Database::~Database() {
+  for (auto& c : control_) c.reset();
+  sqlite3_close_v2(db_);
+}
+
+void Database::fail(std::int32_t number, TextView procedure, const char* context) {
+  Text msg;
+  if (hasRaised_) {
+    msg = fromDbUtf8(raised_);
+  } else {
+    if (!procedure.empty()) msg = u"Procedure '" + Text(procedure) + u"' failed: ";
+    if (context) msg += fromUtf8(context);
+    msg += fromDbUtf8(sqlite3_errmsg(db_));
+  }
+  hasRaised_ = false;
+  throw Error(number, kSqliteSource, std::move(msg));
+}
+
+Statement Database::prepareOne(const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+    fail(kErrCommandFailed, {});
+  }
+  return Statement(s);
+}
+
+void Database::compile(TextView sql, Batch& out) {
+  out.statements.clear();
+  out.parameterCount = 0;
+  const std::string bytes = toDbUtf8(sql);
+  const char* at = bytes.data();
+  const char* const end = bytes.data() + bytes.size();
+  while (at < end) {
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, at, static_cast<int>(end - at), SQLITE_PREPARE_PERSISTENT, &s, &tail) !=
+        SQLITE_OK) {
+      break;  // prepared again, or reported, when its turn comes
+    }
+    at = tail;
+    if (!s) continue;  // blanks or a comment
+    out.parameterCount = std::max(out.parameterCount, sqlite3_bind_parameter_count(s));
+    out.statements.emplace_back(s);
+  }
+  out.pending.assign(at, end);
+}
+
+void Database::prepareNext(Batch& batch, TextView procedure) {
+  while (!batch.pending.empty()) {
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    const char* head = batch.pending.data();
+    if (sqlite3_prepare_v3(db_, head, static_cast<int>(batch.pending.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                           &tail) != SQLITE_OK) {
+      fail(kErrCommandFailed, procedure);
+    }
+    batch.pending.erase(0, static_cast<std::size_t>(tail - head));
+    if (s) {
+      batch.parameterCount = std::max(batch.parameterCount, sqlite3_bind_parameter_count(s));
+      batch.statements.emplace_back(s);
+      return;
+    }
+  }
+}
+
+Database::Unit Database::begin(bool write) {
+  Control c = kSavepoint;
+  Unit unit = Unit::Savepoint;
+  // On its own, a call that writes takes the write lock first: two
+  // connections that each read and then want to write would otherwise
+  // deadlock, and one would fail at once instead of waiting its turn.
+  if (sqlite3_get_autocommit(db_)) {
+    c = write ? kBeginImmediate : kBeginDeferred;
+    unit = Unit::Transaction;
+  }
+  if (!control_[c]) control_[c] = prepareOne(kControlSql[c]);
+  step(control_[c].get(), {});
+  return unit;
+}
+
+void Database::commit(Unit unit) {
+  if (unit == Unit::None) return;
+  const Control c = unit == Unit::Transaction ? kCommit : kRelease;
+  if (!control_[c]) control_[c] = prepareOne(kControlSql[c]);
+  step(control_[c].get(), {});
+}
+
+void Database::rollback(Unit unit) noexcept {
+  if (unit == Unit::None) return;
+  // A failure such as a full disk may already have ended the transaction.
+  if (unit == Unit::Transaction && sqlite3_get_autocommit(db_)) return;
+  const Control steps[2] = {unit == Unit::Transaction ? kRollback : kRollbackTo, kRelease};
+  for (int k = 0; k < (unit == Unit::Transaction ? 1 : 2); ++k) {
+    const Control c = steps[k];
+    if (!control_[c]) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v3(db_, kControlSql[c], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) return;
+      control_[c].reset(s);
+    }
+    sqlite3_step(control_[c].get());
+    sqlite3_reset(control_[c].get());
+  }
+}
+
+void Database::step(sqlite3_stmt* s, TextView procedure) {
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    // The message belongs to this failure; read it before reset.
+    try {
+      fail(kErrCommandFailed, procedure);
+    } catch (...) {
+      sqlite3_reset(s);
+      throw;
+    }
+  }
+  sqlite3_reset(s);
+}
+
+void Database::bindArguments(sqlite3_stmt* s, const ProcedureCall& call) {
+  const int n = std::min(sqlite3_bind_parameter_count(s), static_cast<int>(call.args.size()));
+  for (int i = 0; i < n; ++i) {
+    const CallArgument& a = call.args[static_cast<std::size_t>(i)];
+    switch (a.kind) {
+      case CallArgument::Kind::Integer: sqlite3_bind_int64(s, i + 1, a.integer); break;
+      case CallArgument::Kind::Real: sqlite3_bind_double(s, i + 1, a.real); break;
+      case CallArgument::Kind::Null: sqlite3_bind_null(s, i + 1); break;
+      case CallArgument::Kind::Text:
+        if (utf16_) {
+          const TextView t = call.text(a);
+          sqlite3_bind_text16(s, i + 1, t.data(), static_cast<int>(t.size() * sizeof(char16_t)),
+                              SQLITE_STATIC);
+        } else {
+          const std::size_t at = argOffsets_[static_cast<std::size_t>(i)];
+          const std::size_t len = argOffsets_[static_cast<std::size_t>(i) + 1] - at;
+          sqlite3_bind_text(s, i + 1, argBytes_.data() + at, static_cast<int>(len), SQLITE_STATIC);
+        }
+        break;
+    }
+  }
+}
+
+void Database::readRow(sqlite3_stmt* s, ResultTable& table) {
+  const int n = sqlite3_column_count(s);
+  for (int c = 0; c < n; ++c) {
+    switch (sqlite3_column_type(s, c)) {
+      case SQLITE_INTEGER: table.appendInt64(sqlite3_column_int64(s, c)); break;
+      case SQLITE_FLOAT: table.appendDouble(sqlite3_column_double(s, c)); break;
+      case SQLITE_TEXT:
+        if (utf16_) {
+          const void* p = sqlite3_column_text16(s, c);
+          const auto units = static_cast<std::size_t>(sqlite3_column_bytes16(s, c)) / sizeof(char16_t);
+          table.appendText(TextView(static_cast<const char16_t*>(p), units));
+        } else {
+          const unsigned char* p = sqlite3_column_text(s, c);
+          fromDbUtf8(p, static_cast<std::size_t>(sqlite3_column_bytes(s, c)), cell_);
+          table.appendText(cell_);
+        }
+        break;
+      case SQLITE_BLOB: {
+        // No Variant type holds bytes; hexadecimal text is what SQLite's
+        // hex() and a T-SQL convert of varbinary show.
+        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+        cell_.clear();
+        for (std::size_t k = 0; k < size; ++k) {
+          cell_ += static_cast<char16_t>(kHex[p[k] >> 4]);
+          cell_ += static_cast<char16_t>(kHex[p[k] & 0xF]);
+        }
+        table.appendText(cell_);
+        break;
+      }
+      default: table.appendNull(); break;
+    }
+  }
+  table.endRow();
+}
+
+ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView procedure) {
+  hasRaised_ = false;
+  const std::size_t argc = call ? call->args.size() : 0;
+  auto tooMany = [&] {
+    Text msg = u"Procedure '" + Text(procedure) + u"' takes " +
+               fromUtf8(std::to_string(batch.parameterCount)) + u" argument" +
+               (batch.parameterCount == 1 ? u"" : u"s") + u"; the call passes " +
+               fromUtf8(std::to_string(argc));
+    throw Error(kErrCommandFailed, kSqliteSource, std::move(msg));
+  };
+  if (batch.complete() && argc > static_cast<std::size_t>(batch.parameterCount)) tooMany();
+
+  if (call && !utf16_) {
+    argBytes_.clear();
+    argOffsets_.clear();
+    for (const CallArgument& a : call->args) {
+      argOffsets_.push_back(argBytes_.size());
+      if (a.kind == CallArgument::Kind::Text) appendDbUtf8(call->text(a), argBytes_);
+    }
+    argOffsets_.push_back(argBytes_.size());
+  }
+
+  // Only the last statement with columns gives the answer; when some
+  // statements are still unprepared, any one might be it.
+  const bool knownShape = batch.complete();
+  std::size_t answer = batch.statements.size();
+  for (std::size_t k = 0; knownShape && k < batch.statements.size(); ++k) {
+    if (sqlite3_column_count(batch.statements[k].get()) > 0) answer = k;
+  }
+
+  const bool unit = call || batch.statements.size() + (knownShape ? 0 : 1) > 1;
+  const Unit u = unit ? begin(!batch.readOnly()) : Unit::None;
+  std::shared_ptr<ResultTable> result;
+  sqlite3_stmt* current = nullptr;
+  try {
+    for (std::size_t k = 0;; ++k) {
+      if (k == batch.statements.size()) {
+        prepareNext(batch, procedure);
+        if (k == batch.statements.size()) break;
+      }
+      current = batch.statements[k].get();
+      if (call) bindArguments(current, *call);
+      const int columns = sqlite3_column_count(current);
+      const bool collect = columns > 0 && (!knownShape || k == answer);
+      if (collect) {
+        std::vector<Text> names;
+        names.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) names.push_back(fromDbUtf8(sqlite3_column_name(current, c)));
+        result = std::make_shared<ResultTable>(std::move(names));
+      }
+      int rc;
+      while ((rc = sqlite3_step(current)) == SQLITE_ROW) {
+        if (collect) readRow(current, *result);
+      }
+      if (rc != SQLITE_DONE) fail(kErrCommandFailed, procedure);
+      sqlite3_reset(current);
+      sqlite3_clear_bindings(current);
+      current = nullptr;
+    }
+    if (argc > static_cast<std::size_t>(batch.parameterCount)) tooMany();
+    commit(u);
+  } catch (...) {
+    if (current) {
+      sqlite3_reset(current);
+      sqlite3_clear_bindings(current);
+    }
+    rollback(u);
+    throw;
+  }
+  return result;
+}
+
+}  // namespace quillmere::db::sqlite

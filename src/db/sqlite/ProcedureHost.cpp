@@ -1,0 +1,116 @@
+// The procedure host: stored procedures for a database that has none.
+//
+// A procedure lives in the database as a row of
+//   procedures(name TEXT PRIMARY KEY COLLATE NOCASE, body TEXT NOT NULL)
+// whose body is SQLite SQL, one statement or several, reading its arguments
+// as the numbered parameters ?1..?n. A call binds the call's literals to
+// those parameters by position (text as text, a whole number as integer,
+// any other number as real); a parameter the call leaves out is NULL, as a
+// T-SQL parameter with a NULL default would be, and a call with more
+// arguments than the body's highest ?n is refused. The whole call is one
+// unit: if any statement fails, nothing of it stays. The rows of the last
+// statement that has columns are the answer.
+//
+// Bodies are adapted like every command (SqlDialect.h: "Inventory.." and
+// "Inventory.dbo." dropped, isnull(a, b) works), and may use, besides
+// SQLite's own functions:
+//
+//   isnull(a, b)      a, or b when a is NULL (ISNULL of T-SQL).
+//   raise_error(msg)  fails the call with msg, exactly, as the error's
+//                     description. A procedure refuses input with it:
+//                       SELECT raise_error('Unknown item')
+//                        WHERE NOT EXISTS (SELECT 1 FROM tbDrug WHERE Code = ?1);
+//                     Evaluated per row, so the WHERE decides.
+//   getdate()         the current local date and time as text,
+//                     'YYYY-MM-DD HH:MM:SS' (GETDATE of T-SQL).
+//
+// A procedure is prepared on its first call and kept per connection; the
+// stored body is compared on every call, so a body changed by another
+// connection takes effect on the next call.
+#include <ctime>
+
+#include "db/sqlite/SqlDialect.h"
+#include "db/sqlite/SqliteProvider.h"
+#include "db/sqlite/TextCodec.h"
+#include "quillmere/Error.h"
+
+namespace quillmere::db::sqlite {
+namespace {
+
+void raiseError(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* db = static_cast<Database*>(sqlite3_user_data(ctx));
+  const auto* text = sqlite3_value_text(argv[0]);
+  std::string msg = text ? std::string(reinterpret_cast<const char*>(text),
+                                       static_cast<std::size_t>(sqlite3_value_bytes(argv[0])))
+                         : std::string("The procedure refused the call");
+  sqlite3_result_error(ctx, msg.data(), static_cast<int>(msg.size()));
+  db->raise(std::move(msg));
+}
+
+void getDate(sqlite3_context* ctx, int, sqlite3_value**) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char buf[32];
+  const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  sqlite3_result_text(ctx, buf, static_cast<int>(n), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void registerFunctions(Database& db) {
+  // Neither is deterministic: SQLite would otherwise evaluate a constant
+  // call once, before the WHERE clause that guards it.
+  sqlite3_create_function_v2(db.handle(), "raise_error", 1, SQLITE_UTF8, &db, raiseError, nullptr, nullptr,
+                             nullptr);
+  sqlite3_create_function_v2(db.handle(), "getdate", 0, SQLITE_UTF8, nullptr, getDate, nullptr, nullptr,
+                             nullptr);
+}
+
+ProcedureHost::ProcedureHost(Database& db) : db_(db) {}
+
+ResultPtr ProcedureHost::call(const ProcedureCall& call) {
+  if (!lookup_) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db_.handle(), "SELECT body FROM procedures WHERE name = ?1", -1,
+                           SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+      throw Error(kErrCommandFailed, kSqliteSource,
+                  u"Unknown procedure '" + call.name + u"': the database has no procedures table");
+    }
+    lookup_.reset(s);
+  }
+  key_.assign(call.name);
+  for (auto& c : key_) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+
+  sqlite3_stmt* q = lookup_.get();
+  sqlite3_bind_text16(q, 1, call.name.data(), static_cast<int>(call.name.size() * sizeof(char16_t)),
+                      SQLITE_STATIC);
+  const int rc = sqlite3_step(q);
+  if (rc != SQLITE_ROW) {
+    sqlite3_reset(q);
+    sqlite3_clear_bindings(q);
+    if (rc != SQLITE_DONE) db_.fail(kErrCommandFailed, call.name, "cannot read its body: ");
+    cache_.erase(key_);
+    throw Error(kErrCommandFailed, kSqliteSource, u"Unknown procedure '" + call.name + u"'");
+  }
+  const std::string_view body(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
+                              static_cast<std::size_t>(sqlite3_column_bytes(q, 0)));
+  auto& entry = cache_[key_];
+  if (!entry || entry->body != body) {
+    auto compiled = std::make_unique<Compiled>();
+    compiled->body.assign(body);
+    db_.compile(adaptSql(fromDbUtf8(body)), compiled->batch);
+    entry = std::move(compiled);
+  }
+  sqlite3_reset(q);
+  sqlite3_clear_bindings(q);
+  return db_.run(entry->batch, &call, call.name);
+}
+
+}  // namespace quillmere::db::sqlite

@@ -1,0 +1,157 @@
+// Opening the embedded database and sending it commands.
+//
+// The connection string names the file ("Data Source", a path, ":memory:"
+// or a "file:" URI) and may say "Mode=ReadOnly". A plain path that does not
+// exist is refused unless the string says "Create=Yes": SQLite would
+// otherwise create an empty database, and a mistyped path would then look
+// like a database without any procedures. Every connection waits up to five
+// seconds for a lock another connection holds, and enforces foreign keys.
+//
+// A command is either a procedure call, run by the procedure host, or plain
+// SQL, adapted (SqlDialect.h) and run as it stands. Both are prepared once
+// per connection: procedures by name, plain SQL by its text in a bounded
+// cache.
+#include "db/sqlite/SqliteProvider.h"
+
+#include <filesystem>
+#include <list>
+#include <unordered_map>
+
+#include "db/ConnectionString.h"
+#include "db/sqlite/SqlDialect.h"
+#include "db/sqlite/TextCodec.h"
+#include "quillmere/Error.h"
+
+namespace quillmere::db {
+namespace sqlite {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr std::size_t kSqlCacheSize = 64;
+
+[[noreturn]] void openFailure(Text msg) { throw Error(kErrProviderFailure, kSqliteSource, std::move(msg)); }
+
+bool isYes(const std::optional<Text>& v) {
+  return v && (equalsIgnoreCase(*v, u"Yes") || equalsIgnoreCase(*v, u"True") || *v == u"1");
+}
+
+bool startsWithIgnoreCase(TextView s, TextView prefix) {
+  return s.size() >= prefix.size() && equalsIgnoreCase(s.substr(0, prefix.size()), prefix);
+}
+
+class SqliteProvider final : public Provider {
+ public:
+  explicit SqliteProvider(std::unique_ptr<Database> db) : db_(std::move(db)), host_(*db_) {}
+  ~SqliteProvider() override {
+    // Statements go before the connection they belong to.
+    sql_.clear();
+    lru_.clear();
+  }
+
+  ResultPtr execute(TextView commandText) override {
+    if (parseCommand(commandText, call_) == CommandKind::Call) return host_.call(call_);
+    return db_->run(plainSql(commandText), nullptr, {});
+  }
+
+ private:
+  using Lru = std::list<Text>;
+  struct Cached {
+    Batch batch;
+    Lru::iterator use;
+  };
+
+  Batch& plainSql(TextView commandText) {
+    key_.assign(commandText);
+    auto it = sql_.find(key_);
+    if (it != sql_.end()) {
+      lru_.splice(lru_.begin(), lru_, it->second.use);
+      return it->second.batch;
+    }
+    if (sql_.size() >= kSqlCacheSize) {
+      sql_.erase(lru_.back());
+      lru_.pop_back();
+    }
+    lru_.push_front(key_);
+    Cached& c = sql_[key_];
+    c.use = lru_.begin();
+    db_->compile(adaptSql(commandText), c.batch);
+    return c.batch;
+  }
+
+  std::unique_ptr<Database> db_;
+  ProcedureHost host_;
+  ProcedureCall call_;
+  Text key_;
+  Lru lru_;
+  std::unordered_map<Text, Cached> sql_;
+};
+
+}  // namespace
+}  // namespace sqlite
+
+std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
+  using namespace sqlite;
+  const std::optional<Text> source = cs.get({u"Data Source", u"DataSource"});
+  if (!source || source->empty()) openFailure(u"The connection string names no Data Source for the SQLite database");
+
+  int flags = SQLITE_OPEN_READWRITE;
+  if (const auto mode = cs.get({u"Mode"})) {
+    if (equalsIgnoreCase(*mode, u"ReadOnly") || equalsIgnoreCase(*mode, u"Read")) {
+      flags = SQLITE_OPEN_READONLY;
+    } else if (!equalsIgnoreCase(*mode, u"ReadWrite")) {
+      openFailure(u"Unknown Mode '" + *mode + u"' for the SQLite database (ReadOnly or ReadWrite)");
+    }
+  }
+  const bool create = isYes(cs.get({u"Create"}));
+  const bool readOnly = flags == SQLITE_OPEN_READONLY;
+  const std::string path = toDbUtf8(*source);
+  if (startsWithIgnoreCase(*source, u"file:")) {
+    flags |= SQLITE_OPEN_URI;
+    // A URI that gives its own mode= decides for itself; SQLite refuses a
+    // URI mode wider than the flags.
+    if (!readOnly && (create || source->find(u"mode=") != Text::npos)) flags |= SQLITE_OPEN_CREATE;
+  } else if (*source == u":memory:") {
+    flags |= SQLITE_OPEN_CREATE;
+  } else if (create && !readOnly) {
+    flags |= SQLITE_OPEN_CREATE;
+  } else {
+    std::error_code ec;
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    if (!std::filesystem::exists(file, ec)) {
+      openFailure(u"The SQLite database file was not found: " + *source +
+                  (readOnly ? Text() : Text(u" (Create=Yes creates a new database)")));
+    }
+  }
+
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> handle(raw, sqlite3_close_v2);
+  auto refuse = [&] {
+    openFailure(u"Cannot open the SQLite database " + *source + u": " +
+                fromDbUtf8(raw ? sqlite3_errmsg(raw) : "out of memory"));
+  };
+  if (rc != SQLITE_OK) refuse();
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+
+  // Reading the schema here makes a file that is not a database fail the
+  // open rather than the first command.
+  if (sqlite3_exec(raw, "PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_schema", nullptr, nullptr,
+                   nullptr) != SQLITE_OK) {
+    refuse();
+  }
+  bool utf16 = false;
+  {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(raw, "PRAGMA encoding", -1, &s, nullptr) != SQLITE_OK) refuse();
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      utf16 = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) != "UTF-8";
+    }
+    sqlite3_finalize(s);
+  }
+  auto db = std::make_unique<Database>(handle.release(), utf16);
+  registerFunctions(*db);
+  return std::make_unique<SqliteProvider>(std::move(db));
+}
+
+}  // namespace quillmere::db

@@ -1,0 +1,145 @@
+// Reading procedure calls: the forms the component sends, and the ones it
+// must refuse.
+#include <gtest/gtest.h>
+
+#include "db/Provider.h"
+#include "db/sqlite/CallText.h"
+#include "quillmere/Error.h"
+#include "support/Printers.h"
+
+namespace quillmere::db::sqlite {
+namespace {
+
+// An argument as the test writes it: text, integer, real or null.
+struct Arg {
+  CallArgument::Kind kind;
+  Text text;
+  std::int64_t integer = 0;
+  double real = 0;
+  friend bool operator==(const Arg&, const Arg&) = default;
+  friend void PrintTo(const Arg& a, std::ostream* os) {
+    switch (a.kind) {
+      case CallArgument::Kind::Text: *os << "text " << testing::PrintToString(a.text); break;
+      case CallArgument::Kind::Integer: *os << "integer " << a.integer; break;
+      case CallArgument::Kind::Real: *os << "real " << a.real; break;
+      case CallArgument::Kind::Null: *os << "NULL"; break;
+    }
+  }
+};
+Arg T(Text t) { return {CallArgument::Kind::Text, std::move(t)}; }
+Arg I(std::int64_t i) { return {CallArgument::Kind::Integer, {}, i}; }
+Arg R(double d) { return {CallArgument::Kind::Real, {}, 0, d}; }
+Arg N() { return {CallArgument::Kind::Null, {}}; }
+
+std::vector<Arg> argsOf(const ProcedureCall& call) {
+  std::vector<Arg> out;
+  for (const auto& a : call.args) {
+    Arg x{a.kind, a.kind == CallArgument::Kind::Text ? Text(call.text(a)) : Text(), a.integer, a.real};
+    if (a.kind != CallArgument::Kind::Integer) x.integer = 0;
+    if (a.kind != CallArgument::Kind::Real) x.real = 0;
+    out.push_back(std::move(x));
+  }
+  return out;
+}
+
+TEST(CallText, ReadsNameAndArguments) {
+  const struct {
+    const char16_t* text;
+    const char16_t* name;
+    std::vector<Arg> args;
+  } cases[] = {
+      {u"Inventory.dbo.Drug_Info 'AMX500','20' ", u"Drug_Info", {T(u"AMX500"), T(u"20")}},
+      {u"Inventory.dbo.Drug_ChargeSlip", u"Drug_ChargeSlip", {}},
+      {u"Inventory.dbo.Drug_ChargeSlip  ", u"Drug_ChargeSlip", {}},
+      {u"Inventory.dbo.Drug_X 'L','I' , 'ID', 'True'", u"Drug_X", {T(u"L"), T(u"I"), T(u"ID"), T(u"True")}},
+      {u"Inventory.dbo.Drug_X 'ref' ,'user' ", u"Drug_X", {T(u"ref"), T(u"user")}},
+      {u"Inventory.dbo.Drug_X 'id',-7", u"Drug_X", {T(u"id"), I(-7)}},
+      {u"Inventory.dbo.Drug_X 12,2.5,+3,-0.25,1e3,.5", u"Drug_X", {I(12), R(2.5), I(3), R(-0.25), R(1000), R(0.5)}},
+      {u"Inventory.dbo.Drug_X 99999999999999999999", u"Drug_X", {R(1e20)}},
+      {u"Inventory.dbo.Drug_X 'O''Brien','''','',NULL,N'x'", u"Drug_X",
+       {T(u"O'Brien"), T(u"'"), T(u""), N(), T(u"x")}},
+      {u"Inventory.dbo.Drug_X 'a,b','c'' ,''d'", u"Drug_X", {T(u"a,b"), T(u"c' ,'d")}},
+      {u"Inventory.dbo.Drug_X '\n\t'", u"Drug_X", {T(u"\n\t")}},
+      {u"Inventory..Drug_Info '1'", u"Drug_Info", {T(u"1")}},
+      {u"[Inventory].[dbo].[Drug Info]]s] '1'", u"Drug Info]s", {T(u"1")}},
+      {u"srv.Inventory.dbo.Drug_Info", u"Drug_Info", {}},
+      {u"Drug_Info '1'", u"Drug_Info", {T(u"1")}},
+      {u"  dbo.drug_info\t'1'", u"drug_info", {T(u"1")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.text)));
+    ProcedureCall call;
+    ASSERT_EQ(parseCommand(c.text, call), CommandKind::Call);
+    EXPECT_EQ(call.name, c.name);
+    EXPECT_EQ(argsOf(call), c.args);
+  }
+}
+
+TEST(CallText, ReusedCallHoldsOnlyTheLatestArguments) {
+  ProcedureCall call;
+  parseCommand(u"Inventory.dbo.A 'first','second',3", call);
+  parseCommand(u"Inventory.dbo.B 'x'", call);
+  EXPECT_EQ(call.name, u"B");
+  EXPECT_EQ(argsOf(call), std::vector<Arg>{T(u"x")});
+}
+
+TEST(CallText, EmbeddedNulAndSurrogatesAreKept) {
+  const Text value(u"a\0b\xD800\xDC00\xDFFF", 6);
+  ProcedureCall call;
+  parseCommand(u"Inventory.dbo.X '" + value + u"'", call);
+  EXPECT_EQ(argsOf(call), std::vector<Arg>{T(value)});
+}
+
+TEST(CallText, TellsPlainSqlFromCalls) {
+  const char16_t* sql[] = {
+      u"select isnull(KeyValue,0) as KeyValue from Inventory..tbInvSwitch where IDKey = '88'",
+      u"SELECT 1", u"  with x as (select 1) select * from x", u"Insert into t values(1)", u"update t set a=1",
+      u"delete from t", u"pragma user_version", u"(select 1)", u"", u"   ", u"-- comment\nselect 1",
+      u"BEGIN", u"values(1)",
+  };
+  for (const char16_t* s : sql) {
+    SCOPED_TRACE(testing::PrintToString(Text(s)));
+    ProcedureCall call;
+    EXPECT_EQ(parseCommand(s, call), CommandKind::Sql);
+  }
+}
+
+TEST(CallText, RefusesMalformedCallsSayingWhatAndWhere) {
+  const struct {
+    const char16_t* text;
+    const char* says;
+  } cases[] = {
+      {u"Inventory.dbo.Drug_Info 'AMX500", "without its closing quote at position 25"},
+      {u"Inventory.dbo.Drug_Info 'a','b", "without its closing quote at position 29"},
+      {u"Inventory.dbo.Drug_Info 'a',", "expected an argument after ','"},
+      {u"Inventory.dbo.Drug_Info 'a',,'b'", "an empty argument"},
+      {u"Inventory.dbo.Drug_Info ,'a'", "an empty argument"},
+      {u"Inventory.dbo.Drug_Info 'a' 'b'", "expected ',' between arguments at position 29"},
+      {u"Inventory.dbo.Drug_Info 'a'b", "unexpected text after an argument"},
+      {u"Inventory.dbo.Drug_Info AMX500", "expected a quoted text or a number"},
+      {u"Inventory.dbo.Drug_Info 12abc", "unexpected text after an argument"},
+      {u"Inventory.dbo.Drug_Info -", "expected a quoted text or a number"},
+      {u"Inventory.dbo.Drug_Info 1e", "empty exponent"},
+      {u"Inventory.dbo.Drug_Info 1e999", "out of range"},
+      {u"Inventory.dbo.Drug_Info 'a'; DROP TABLE procedures", "unexpected text after an argument at position 28"},
+      {u"Inventory.dbo.Drug_Info('a')", "expected a blank after the procedure name"},
+      {u"Inventory.dbo.", "expected the procedure name"},
+      {u"Inventory.dbo. 'a'", "expected the procedure name"},
+      {u"a.b.c.d.e", "more than four parts"},
+      {u"[dbo].[Drug_Info", "without its closing ']'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.text)));
+    ProcedureCall call;
+    try {
+      parseCommand(c.text, call);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), kErrCommandFailed);
+      EXPECT_NE(toUtf8(e.description()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::db::sqlite
