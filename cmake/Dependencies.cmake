@@ -12,6 +12,10 @@ endif()
 
 # ODBC: unixODBC on Linux, the system's odbc32 on Windows.
 option(QUILLMERE_ODBC "Build the ODBC provider" ON)
+file(GLOB _odbc_sources ${PROJECT_SOURCE_DIR}/src/db/odbc/*.cpp)
+if(NOT _odbc_sources)
+  set(QUILLMERE_ODBC OFF)
+endif()
 if(QUILLMERE_ODBC)
   if(WIN32)
     set(QUILLMERE_ODBC_LIBS odbc32)

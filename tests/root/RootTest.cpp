@@ -113,13 +113,15 @@ TEST_F(RootTest, SwitchReaderAnswersFromTheSwitchTable) {
     else if (!c.stored.isEmpty())
       db.setSwitch(c.key, c.stored);
   }
-  ASSERT_TRUE(makeRef<clsDrug>()->InitConnect(db.connectionString()));
+  auto root = makeRef<clsDrug>();
+  ASSERT_TRUE(root->InitConnect(db.connectionString()));
   for (const auto& c : cases) EXPECT_EQ(ReadInvSwitch(fromUtf8(c.key)), c.expected) << c.key;
 }
 
 TEST_F(RootTest, SwitchQueryTextAndAValueThatDoesNotConvert) {
   db.setSwitch("77", Variant(u"maybe"));
-  ASSERT_TRUE(makeRef<clsDrug>()->InitConnect(db.connectionString()));
+  auto root = makeRef<clsDrug>();
+  ASSERT_TRUE(root->InitConnect(db.connectionString()));
   CommandTrace trace;
   try {
     ReadInvSwitch(u"77");
@@ -135,7 +137,8 @@ TEST_F(RootTest, SwitchQueryTextAndAValueThatDoesNotConvert) {
 TEST_F(RootTest, EachThreadHasItsOwnConnectionAndListResultSets) {
   TestDatabase second;
   second.setSwitch("88", Variant(std::int32_t{1}));
-  ASSERT_TRUE(makeRef<clsDrug>()->InitConnect(db.connectionString()));
+  auto root = makeRef<clsDrug>();
+  ASSERT_TRUE(root->InitConnect(db.connectionString()));
   RefPtr<Recordset> mine = ListResultSet(ListSlot::Profile);
 
   std::thread([&] {
