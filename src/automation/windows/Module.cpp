@@ -1,5 +1,6 @@
-// The DLL's entry point, its module handle and lock count, and the two
-// exports that hand out class objects and answer whether the DLL may go.
+// The DLL's entry point, its module handle and lock count, and the export
+// that answers whether the DLL may go: only when no component object is
+// alive (the wrappers hold theirs) and no lock or factory is held.
 #include "Module.h"
 
 #include <objbase.h>
@@ -50,10 +51,4 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 STDAPI DllCanUnloadNow() {
   return quillmere::com::g_locks.load() == 0 && quillmere::Object::liveObjects() == 0 ? S_OK : S_FALSE;
-}
-
-STDAPI DllGetClassObject(REFCLSID, REFIID, LPVOID* out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return CLASS_E_CLASSNOTAVAILABLE;
 }
