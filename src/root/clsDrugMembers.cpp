@@ -14,7 +14,7 @@ constexpr Param kInitConnectParams[] = {
     required(u"strConnection", ValueType::Text),
 };
 
-constexpr Member kclsDrugMembers[] = {
+constexpr Member kClsDrugMembers[] = {
     method<&clsDrug::InitConnect>(u"InitConnect", 0x60030009, ValueType::Bool, kInitConnectParams),
     getSet<&clsDrug::Drug, &clsDrug::setDrug>(u"Drug", 0x68030008, kDrugClass),
 };
@@ -25,7 +25,7 @@ constexpr ClassInfo kClsDrugClass{u"clsDrug",
                                   u"_clsDrug",
                                   "{B4BF6382-F744-4236-A4B6-3B5E43D55694}"_guid,
                                   "{E69BD5C9-6A6B-4548-9CFC-E221BB334E23}"_guid,
-                                  kclsDrugMembers,
+                                  kClsDrugMembers,
                                   [] { return RefPtr<Object>(makeRef<clsDrug>()); }};
 
 }  // namespace automation
