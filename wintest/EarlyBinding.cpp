@@ -1,0 +1,565 @@
+// comclient: an early-bound client of the registered Quillmere.dll.
+//
+//   comclient PATH\Quillmere.dll PATH\demo.db
+//
+// It knows the component only through its type library: every call goes
+// through the vtable slot that the library's function description names
+// (DispCallFunc at the description's offset, with the description's
+// parameter types), the way a compiled client calls after importing the
+// library. Checks:
+//   - every property of every class: a value written through its put slot
+//     is read back through IDispatch under the same DISPID, and the other
+//     way round, so each slot is the member the library says it is;
+//   - the main jobs through the slots (connect, item lookup with the
+//     warning recorded instead of shown, a list walked through the result
+//     set's own slots, document numbers) and a failing member's error
+//     information (HRESULT, source, description, ISupportErrorInfo);
+//   - one IUnknown per object, and DllCanUnloadNow answering S_OK once the
+//     last reference and the last lock are gone.
+// Prints a FAIL line per failed check and "comclient (N-bit): N passed,
+// N failed"; exits 1 on any failure.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ComPtr.h"
+
+using quillmere::com::ComPtr;
+
+namespace {
+
+int g_passed = 0;
+int g_failed = 0;
+
+std::string narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
+  return s;
+}
+
+void expect(bool ok, const std::string& what) {
+  if (ok) {
+    ++g_passed;
+  } else {
+    ++g_failed;
+    std::printf("FAIL %s\n", what.c_str());
+  }
+}
+
+std::string hex(HRESULT hr) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%08lX", static_cast<unsigned long>(hr));
+  return b;
+}
+
+std::wstring textOf(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
+
+// ---- the type library ------------------------------------------------------
+
+struct Function {
+  std::wstring name;
+  FUNCDESC desc;                   // copied; parameter descriptions below
+  std::vector<ELEMDESC> params;
+};
+
+struct Interface {
+  std::wstring name;
+  GUID iid{};
+  std::vector<Function> functions;  // in slot order
+  ComPtr<ITypeInfo> info;           // the vtable view
+
+  const Function* find(const std::wstring& member, INVOKEKIND kind) const {
+    for (const Function& f : functions)
+      if (_wcsicmp(f.name.c_str(), member.c_str()) == 0 && f.desc.invkind == kind) return &f;
+    return nullptr;
+  }
+};
+
+struct Library {
+  ComPtr<ITypeLib> tlb;
+  std::map<std::wstring, Interface> interfaces;  // by name
+  std::map<std::wstring, GUID> classOfInterface;  // default interface name -> CLSID
+  std::vector<std::wstring> classOrder;           // interface names of the coclasses, in order
+};
+
+Interface readInterface(ITypeInfo* dispatchView) {
+  Interface itf;
+  ComPtr<ITypeInfo> vtable;
+  HREFTYPE ref = 0;
+  if (SUCCEEDED(dispatchView->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref)))
+    dispatchView->GetRefTypeInfo(ref, vtable.put());
+  if (!vtable) vtable = ComPtr<ITypeInfo>(dispatchView);
+  itf.info = vtable;
+  BSTR name = nullptr;
+  vtable->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
+  itf.name = textOf(name);
+  SysFreeString(name);
+  TYPEATTR* ta = nullptr;
+  vtable->GetTypeAttr(&ta);
+  itf.iid = ta->guid;
+  for (UINT i = 0; i < ta->cFuncs; ++i) {
+    // Never released: the parameter descriptions point into it.
+    FUNCDESC* fd = nullptr;
+    vtable->GetFuncDesc(i, &fd);
+    Function f;
+    f.desc = *fd;
+    f.params.assign(fd->lprgelemdescParam, fd->lprgelemdescParam + fd->cParams);
+    f.desc.lprgelemdescParam = nullptr;
+    BSTR fn = nullptr;
+    vtable->GetDocumentation(fd->memid, &fn, nullptr, nullptr, nullptr);
+    f.name = textOf(fn);
+    SysFreeString(fn);
+    itf.functions.push_back(std::move(f));
+  }
+  vtable->ReleaseTypeAttr(ta);
+  return itf;
+}
+
+Library readLibrary(const std::wstring& dll) {
+  Library lib;
+  if (FAILED(LoadTypeLibEx(dll.c_str(), REGKIND_NONE, lib.tlb.put()))) return lib;
+  for (UINT i = 0; i < lib.tlb->GetTypeInfoCount(); ++i) {
+    ComPtr<ITypeInfo> ti;
+    lib.tlb->GetTypeInfo(i, ti.put());
+    TYPEATTR* ta = nullptr;
+    ti->GetTypeAttr(&ta);
+    const TYPEKIND kind = ta->typekind;
+    const GUID guid = ta->guid;
+    ti->ReleaseTypeAttr(ta);
+    if (kind == TKIND_DISPATCH || kind == TKIND_INTERFACE) {
+      Interface itf = readInterface(ti.get());
+      lib.interfaces[itf.name] = std::move(itf);
+    } else if (kind == TKIND_COCLASS) {
+      HREFTYPE ref = 0;
+      ComPtr<ITypeInfo> def;
+      ti->GetRefTypeOfImplType(0, &ref);
+      ti->GetRefTypeInfo(ref, def.put());
+      BSTR name = nullptr;
+      def->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
+      lib.classOfInterface[textOf(name)] = guid;
+      lib.classOrder.push_back(textOf(name));
+      SysFreeString(name);
+    }
+  }
+  return lib;
+}
+
+// The interface name of a parameter typed as a pointer to an interface.
+std::wstring interfaceNameOf(ITypeInfo* from, const TYPEDESC& t) {
+  const TYPEDESC* d = &t;
+  while (d->vt == VT_PTR) d = d->lptdesc;
+  if (d->vt != VT_USERDEFINED) return {};
+  ComPtr<ITypeInfo> target;
+  if (FAILED(from->GetRefTypeInfo(d->hreftype, target.put()))) return {};
+  BSTR name = nullptr;
+  target->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
+  std::wstring out = textOf(name);
+  SysFreeString(name);
+  return out;
+}
+
+// ---- calls through a slot --------------------------------------------------
+
+// Calls the slot of f on itf with the arguments as given (each VARIANT's
+// type says how it is passed: VT_BYREF for a pointer). Answers the slot's
+// HRESULT.
+HRESULT callSlot(IUnknown* itf, const Function& f, std::vector<VARIANT>& args) {
+  std::vector<VARTYPE> types;
+  std::vector<VARIANTARG*> values;
+  for (VARIANT& a : args) {
+    types.push_back(a.vt);
+    values.push_back(&a);
+  }
+  VARIANT result;
+  VariantInit(&result);
+  // The slot's HRESULT read as the 32-bit integer it is: Wine's DispCallFunc
+  // takes no VT_HRESULT return.
+  HRESULT hr = DispCallFunc(itf, static_cast<ULONG_PTR>(f.desc.oVft), CC_STDCALL, VT_I4,
+                            static_cast<UINT>(args.size()), types.data(), values.data(), &result);
+  if (FAILED(hr)) return hr;
+  return V_I4(&result);
+}
+
+VARIANT byRef(VARTYPE vt, void* p) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = static_cast<VARTYPE>(vt | VT_BYREF);
+  v.byref = p;
+  return v;
+}
+
+// Typed slots of one interface pointer, found by member name and kind.
+class Slots {
+ public:
+  Slots(const Library& lib, IUnknown* object, const std::wstring& interfaceName) : lib_(lib) {
+    auto it = lib.interfaces.find(interfaceName);
+    if (it == lib.interfaces.end()) return;
+    itf_ = &it->second;
+    object->QueryInterface(itf_->iid, reinterpret_cast<void**>(ptr_.put()));
+  }
+  explicit operator bool() const { return itf_ && ptr_; }
+  IUnknown* get() const { return ptr_.get(); }
+
+  // [out, retval] of a parameterless get.
+  template <class T>
+  HRESULT get(const std::wstring& name, VARTYPE vt, T& out) {
+    const Function* f = itf_ ? itf_->find(name, INVOKE_PROPERTYGET) : nullptr;
+    if (!f) return DISP_E_MEMBERNOTFOUND;
+    std::vector<VARIANT> args{byRef(vt, &out)};
+    return callSlot(ptr_.get(), *f, args);
+  }
+  HRESULT call(const std::wstring& name, std::vector<VARIANT> args, INVOKEKIND kind = INVOKE_FUNC) {
+    const Function* f = itf_ ? itf_->find(name, kind) : nullptr;
+    if (!f) return DISP_E_MEMBERNOTFOUND;
+    return callSlot(ptr_.get(), *f, args);
+  }
+
+ private:
+  const Library& lib_;
+  const Interface* itf_ = nullptr;
+  ComPtr<IUnknown> ptr_;
+};
+
+// ---- late-bound reads and writes for comparison ------------------------------
+
+HRESULT lateGet(IUnknown* object, DISPID id, VARIANT& out) {
+  ComPtr<IDispatch> d;
+  object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(d.put()));
+  if (!d) return E_NOINTERFACE;
+  DISPPARAMS none{};
+  VariantInit(&out);
+  return d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr);
+}
+
+HRESULT latePut(IUnknown* object, DISPID id, VARIANT value, bool byReference) {
+  ComPtr<IDispatch> d;
+  object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(d.put()));
+  if (!d) return E_NOINTERFACE;
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS p{&value, &named, 1, 1};
+  return d->Invoke(id, IID_NULL, 0, byReference ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, &p, nullptr,
+                   nullptr, nullptr);
+}
+
+bool sameObject(IUnknown* a, IUnknown* b) {
+  if (!a || !b) return a == b;
+  ComPtr<IUnknown> ua, ub;
+  a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ua.put()));
+  b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ub.put()));
+  return ua.get() == ub.get();
+}
+
+ComPtr<IUnknown> create(const GUID& clsid) {
+  ComPtr<IUnknown> out;
+  CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(out.put()));
+  return out;
+}
+
+// A value of a type, distinct for each slot, as the put slot takes it.
+bool sampleValue(VARTYPE vt, int seed, VARIANT& v) {
+  VariantInit(&v);
+  switch (vt) {
+    case VT_BSTR: {
+      std::wstring s = L"slot " + std::to_wstring(seed);
+      s += L'\0';  // an embedded NUL travels too
+      s += L"end";
+      v.vt = VT_BSTR;
+      v.bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
+      return true;
+    }
+    case VT_I2: v.vt = VT_I2; v.iVal = static_cast<SHORT>(100 + seed); return true;
+    case VT_I4: v.vt = VT_I4; v.lVal = 100000 + seed; return true;
+    case VT_R8: v.vt = VT_R8; v.dblVal = seed + 0.25; return true;
+    case VT_DATE: v.vt = VT_DATE; v.date = 46000 + seed + 0.5; return true;
+    case VT_BOOL: v.vt = VT_BOOL; v.boolVal = seed % 2 ? VARIANT_TRUE : VARIANT_FALSE; return true;
+    default: return false;
+  }
+}
+
+bool sameValue(const VARIANT& a, const VARIANT& b) {
+  if (a.vt != b.vt) return false;
+  switch (a.vt) {
+    case VT_BSTR: return textOf(a.bstrVal) == textOf(b.bstrVal);
+    case VT_I2: return a.iVal == b.iVal;
+    case VT_I4: return a.lVal == b.lVal;
+    case VT_R8: return a.dblVal == b.dblVal;
+    case VT_DATE: return a.date == b.date;
+    case VT_BOOL: return a.boolVal == b.boolVal;
+    default: return false;
+  }
+}
+
+// Reads a parameterless get through its slot into a VARIANT of type vt.
+HRESULT slotGet(IUnknown* itf, const Function& get, VARTYPE vt, VARIANT& out) {
+  VariantInit(&out);
+  out.vt = vt;
+  std::vector<VARIANT> args{byRef(vt, &out.bstrVal)};  // the value field starts where bstrVal does
+  HRESULT hr = callSlot(itf, get, args);
+  if (FAILED(hr)) out.vt = VT_EMPTY;
+  return hr;
+}
+
+// ---- the checks ------------------------------------------------------------
+
+void everyProperty(const Library& lib) {
+  int seed = 0;
+  for (const std::wstring& name : lib.classOrder) {
+    const Interface& itf = lib.interfaces.at(name);
+    ComPtr<IUnknown> object = create(lib.classOfInterface.at(name));
+    expect(static_cast<bool>(object), narrow(name) + ": created by CLSID");
+    if (!object) continue;
+    ComPtr<IUnknown> dual;
+    object->QueryInterface(itf.iid, reinterpret_cast<void**>(dual.put()));
+    expect(static_cast<bool>(dual), narrow(name) + ": answers its IID");
+    if (!dual) continue;
+    expect(sameObject(dual.get(), object.get()), narrow(name) + ": one IUnknown");
+
+    for (const Function& put : itf.functions) {
+      if (put.desc.invkind != INVOKE_PROPERTYPUT && put.desc.invkind != INVOKE_PROPERTYPUTREF) continue;
+      if (put.params.size() != 1) continue;
+      const Function* get = itf.find(put.name, INVOKE_PROPERTYGET);
+      const std::string at = narrow(name) + "." + narrow(put.name);
+      expect(get && get->desc.memid == put.desc.memid, at + ": get and put share a DISPID");
+      if (!get) continue;
+      ++seed;
+
+      if (put.desc.invkind == INVOKE_PROPERTYPUTREF) {
+        const std::wstring target = interfaceNameOf(itf.info.get(), put.params[0].tdesc);
+        auto cls = lib.classOfInterface.find(target);
+        if (cls == lib.classOfInterface.end()) continue;
+        ComPtr<IUnknown> child = create(cls->second);
+        ComPtr<IDispatch> childDispatch;
+        child->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(childDispatch.put()));
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_DISPATCH;
+        arg.pdispVal = childDispatch.get();
+        std::vector<VARIANT> args{arg};
+        expect(callSlot(dual.get(), put, args) == S_OK, at + ": set through its slot");
+        VARIANT back;
+        expect(lateGet(object.get(), put.desc.memid, back) == S_OK && back.vt == VT_DISPATCH &&
+                   sameObject(back.pdispVal, child.get()),
+               at + ": the object set through the slot is the one IDispatch returns");
+        VariantClear(&back);
+        IDispatch* viaSlot = nullptr;
+        std::vector<VARIANT> out{byRef(VT_DISPATCH, &viaSlot)};
+        expect(callSlot(dual.get(), *get, out) == S_OK && sameObject(viaSlot, child.get()),
+               at + ": the get slot returns it too");
+        if (viaSlot) viaSlot->Release();
+        continue;
+      }
+
+      const VARTYPE vt = put.params[0].tdesc.vt;
+      VARIANT value;
+      if (!sampleValue(vt, seed, value)) continue;
+      std::vector<VARIANT> args{value};
+      const HRESULT put1 = callSlot(dual.get(), put, args);
+      VARIANT back;
+      const HRESULT get1 = lateGet(object.get(), put.desc.memid, back);
+      expect(put1 == S_OK && get1 == S_OK && sameValue(back, value),
+             at + ": put slot, IDispatch get (" + hex(put1) + ", " + hex(get1) + ")");
+      VariantClear(&back);
+      VariantClear(&value);
+
+      sampleValue(vt, seed + 1, value);
+      const HRESULT put2 = latePut(object.get(), put.desc.memid, value, false);
+      const HRESULT get2 = slotGet(dual.get(), *get, vt, back);
+      expect(put2 == S_OK && get2 == S_OK && sameValue(back, value),
+             at + ": IDispatch put, get slot (" + hex(put2) + ", " + hex(get2) + ")");
+      VariantClear(&back);
+      VariantClear(&value);
+    }
+  }
+}
+
+std::vector<std::wstring> g_messages;
+void WINAPI recordMessage(const wchar_t* message) { g_messages.emplace_back(message); }
+
+VARIANT bstrRef(BSTR* b) { return byRef(VT_BSTR, b); }
+
+struct OwnedBstr {
+  explicit OwnedBstr(const std::wstring& s) : b(SysAllocStringLen(s.data(), static_cast<UINT>(s.size()))) {}
+  ~OwnedBstr() { SysFreeString(b); }
+  BSTR b;
+};
+
+void errorsThroughSlots(const Library& lib) {
+  ComPtr<IUnknown> object = create(lib.classOfInterface.at(L"_Classification"));
+  Slots cls(lib, object.get(), L"_Classification");
+  expect(static_cast<bool>(cls), "_Classification through its IID");
+  if (!cls) return;
+  OwnedBstr code(L"MED");
+  VARIANT_BOOL found = 0;
+  SetErrorInfo(0, nullptr);
+  const HRESULT hr = cls.call(L"Search", {bstrRef(&code.b), byRef(VT_BOOL, &found)});
+  expect(hr == static_cast<HRESULT>(0x8004270F), "Search before connecting: HRESULT " + hex(hr));
+  ComPtr<ISupportErrorInfo> supports;
+  object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(supports.put()));
+  const GUID iid = lib.interfaces.at(L"_Classification").iid;
+  expect(supports && supports->InterfaceSupportsErrorInfo(iid) == S_OK, "ISupportErrorInfo for _Classification");
+  ComPtr<IErrorInfo> info;
+  expect(GetErrorInfo(0, info.put()) == S_OK && info, "error information set");
+  if (!info) return;
+  BSTR source = nullptr, description = nullptr;
+  GUID from{};
+  info->GetSource(&source);
+  info->GetDescription(&description);
+  info->GetGUID(&from);
+  expect(textOf(source) == L"Classification:Search Method", "error source: " + narrow(textOf(source)));
+  expect(textOf(description) == L"An unknown error has occurred!", "error description");
+  expect(IsEqualGUID(from, iid), "error GUID is the interface's");
+  SysFreeString(source);
+  SysFreeString(description);
+}
+
+void mainJobs(const Library& lib, const std::wstring& database) {
+  ComPtr<IUnknown> rootObject = create(lib.classOfInterface.at(L"_clsDrug"));
+  Slots root(lib, rootObject.get(), L"_clsDrug");
+  expect(static_cast<bool>(root), "_clsDrug through its IID");
+  if (!root) return;
+  OwnedBstr connection(L"Provider=SQLite;Data Source=" + database);
+  VARIANT_BOOL connected = 0;
+  expect(root.call(L"InitConnect", {bstrRef(&connection.b), byRef(VT_BOOL, &connected)}) == S_OK &&
+             connected == VARIANT_TRUE,
+         "InitConnect through its slot answers true as -1");
+
+  IDispatch* drugPtr = nullptr;
+  expect(root.get(L"Drug", VT_DISPATCH, drugPtr) == S_OK && drugPtr, "clsDrug.Drug through its slot");
+  if (!drugPtr) return;
+  ComPtr<IDispatch> drugObject;
+  *drugObject.put() = drugPtr;
+  IDispatch* again = nullptr;
+  root.get(L"Drug", VT_DISPATCH, again);
+  expect(again == drugPtr, "the same Drug, the same pointer");
+  if (again) again->Release();
+
+  Slots drug(lib, drugObject.get(), L"_Drug");
+  OwnedBstr item(L"AMX500"), location(L"20"), idNum(L"260101");
+  VARIANT_BOOL prompt = VARIANT_TRUE, cash = VARIANT_FALSE, found = 0;
+  g_messages.clear();
+  expect(drug.call(L"SearchDrug", {bstrRef(&item.b), bstrRef(&location.b), byRef(VT_BOOL, &prompt),
+                                   bstrRef(&idNum.b), byRef(VT_BOOL, &cash), byRef(VT_BOOL, &found)}) == S_OK &&
+             found == VARIANT_TRUE,
+         "SearchDrug through its slot");
+  expect(g_messages.size() == 1 && g_messages[0] == L"Drug is nearly expiring.",
+         "the warning of a nearly expiring item, recorded");
+  expect(textOf(item.b) == L"AMX500" && prompt == VARIANT_TRUE, "by-reference arguments unchanged");
+
+  BSTR name = nullptr;
+  expect(drug.get(L"DrugName", VT_BSTR, name) == S_OK && textOf(name) == L"Amoxicillin 500 mg capsule",
+         "DrugName through its slot");
+  SysFreeString(name);
+
+  IDispatch* inventPtr = nullptr;
+  drug.get(L"Invent", VT_DISPATCH, inventPtr);
+  ComPtr<IDispatch> invent;
+  *invent.put() = inventPtr;
+  Slots inv(lib, invent.get(), L"_Invent");
+  double onHand = -1;
+  expect(inv && inv.get(L"StockOnHand", VT_R8, onHand) == S_OK && onHand > 0, "Invent.StockOnHand through its slot");
+  VARIANT late;
+  expect(lateGet(invent.get(), lib.interfaces.at(L"_Invent").find(L"StockOnHand", INVOKE_PROPERTYGET)->desc.memid,
+                 late) == S_OK &&
+             late.vt == VT_R8 && late.dblVal == onHand,
+         "the same through IDispatch");
+  DATE expiry = 0;
+  expect(inv.get(L"ExpiryDate", VT_DATE, expiry) == S_OK && expiry > 0, "Invent.ExpiryDate through its slot");
+
+  // A list, walked through the result set's own slots.
+  OwnedBstr station(L"NS3");
+  IDispatch* listPtr = nullptr;
+  OwnedBstr inOut(L"I"), revenue(L"PH");
+  expect(drug.call(L"ListPendingRequests", {bstrRef(&idNum.b), bstrRef(&station.b), bstrRef(&inOut.b),
+                                            bstrRef(&revenue.b), byRef(VT_DISPATCH, &listPtr)}) == S_OK &&
+             listPtr,
+         "ListPendingRequests through its slot");
+  if (listPtr) {
+    ComPtr<IDispatch> list;
+    *list.put() = listPtr;
+    Slots rs(lib, list.get(), L"_Recordset");
+    expect(static_cast<bool>(rs), "_Recordset through its IID");
+    int rows = 0;
+    VARIANT_BOOL eof = VARIANT_FALSE;
+    while (rs && rs.get(L"EOF", VT_BOOL, eof) == S_OK && eof == VARIANT_FALSE && rows < 100) {
+      ++rows;
+      rs.call(L"MoveNext", {});
+    }
+    LONG count = -1;
+    expect(rs && rs.get(L"RecordCount", VT_I4, count) == S_OK, "RecordCount through its slot");
+    expect(rows == 2 && count == 2, "two pending requests walked: " + std::to_string(rows));
+  }
+
+  IDispatch* slipPtr = nullptr;
+  drug.get(L"ChargeSlip", VT_DISPATCH, slipPtr);
+  ComPtr<IDispatch> slip;
+  *slip.put() = slipPtr;
+  Slots numbers(lib, slip.get(), L"_ChargeSlip");
+  BSTR current = nullptr;
+  expect(numbers && numbers.call(L"CurrentCashChargeSlip", {byRef(VT_BSTR, &current)}) == S_OK &&
+             textOf(current) == L"PH8821",
+         "CurrentCashChargeSlip through its slot");
+  SysFreeString(current);
+}
+
+using CanUnload = HRESULT(WINAPI*)();
+
+void unloading(const Library& lib, CanUnload canUnload) {
+  expect(canUnload() == S_OK, "DllCanUnloadNow: S_OK once everything is released");
+  {
+    ComPtr<IUnknown> object = create(lib.classOfInterface.at(L"_Generic"));
+    expect(canUnload() == S_FALSE, "DllCanUnloadNow: S_FALSE while an object lives");
+  }
+  expect(canUnload() == S_OK, "DllCanUnloadNow: S_OK after the last release");
+  ComPtr<IClassFactory> factory;
+  CoGetClassObject(lib.classOfInterface.at(L"_Generic"), CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                   reinterpret_cast<void**>(factory.put()));
+  expect(static_cast<bool>(factory), "a class factory");
+  if (!factory) return;
+  factory->LockServer(TRUE);
+  factory = ComPtr<IClassFactory>();
+  expect(canUnload() == S_FALSE, "DllCanUnloadNow: S_FALSE while the server is locked");
+  CoGetClassObject(lib.classOfInterface.at(L"_Generic"), CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                   reinterpret_cast<void**>(factory.put()));
+  factory->LockServer(FALSE);
+  factory = ComPtr<IClassFactory>();
+  expect(canUnload() == S_OK, "DllCanUnloadNow: S_OK after the lock is released");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: comclient PATH\\Quillmere.dll PATH\\demo.db\n");
+    return 2;
+  }
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // The module COM loads for the registered classes is this one.
+  HMODULE dll = LoadLibraryW(argv[1]);
+  expect(dll != nullptr, "the DLL loads");
+  if (!dll) return 1;
+  auto canUnload = reinterpret_cast<CanUnload>(reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
+  using Recorder = void(WINAPI*)(void(WINAPI*)(const wchar_t*));
+  auto record = reinterpret_cast<Recorder>(reinterpret_cast<void*>(GetProcAddress(dll, "QuillmereRecordMessages")));
+  expect(canUnload && record, "the DLL's exports");
+  if (!canUnload || !record) return 1;
+  record(&recordMessage);
+  {
+    Library lib = readLibrary(argv[1]);
+    expect(lib.classOrder.size() == 10, "ten classes in the type library");
+    if (lib.classOrder.size() == 10) {
+      errorsThroughSlots(lib);
+      everyProperty(lib);
+      mainJobs(lib, argv[2]);
+      unloading(lib, canUnload);
+    }
+  }
+  record(nullptr);
+  CoUninitialize();
+  std::printf("comclient (%d-bit): %d passed, %d failed\n", static_cast<int>(sizeof(void*) * 8), g_passed, g_failed);
+  return g_failed == 0 ? 0 : 1;
+}
