@@ -417,6 +417,99 @@ void errorsThroughSlots(const Library& lib) {
   SysFreeString(description);
 }
 
+// IDispatch's own conventions, which scripts rely on without showing them:
+// arguments last first, the failing one reported by its rgvarg index,
+// by-reference VARIANTs read through, named arguments, EXCEPINFO, and the
+// type information of the object's interface.
+DISPID idOf(IDispatch* d, std::vector<std::wstring> names, std::vector<DISPID>* all = nullptr) {
+  std::vector<LPOLESTR> p;
+  for (std::wstring& n : names) p.push_back(n.data());
+  std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
+  d->GetIDsOfNames(IID_NULL, p.data(), static_cast<UINT>(p.size()), 0, ids.data());
+  if (all) *all = ids;
+  return ids[0];
+}
+
+VARIANT bstrVariant(const std::wstring& s) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
+  return v;
+}
+
+void lateBoundDetails(const Library& lib) {
+  ComPtr<IUnknown> object = create(lib.classOfInterface.at(L"_Drug"));
+  ComPtr<IDispatch> drug;
+  object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(drug.put()));
+  if (!drug) return;
+
+  UINT count = 0;
+  ComPtr<ITypeInfo> info;
+  expect(drug->GetTypeInfoCount(&count) == S_OK && count == 1, "GetTypeInfoCount is 1");
+  TYPEATTR* ta = nullptr;
+  expect(drug->GetTypeInfo(0, 0, info.put()) == S_OK && info && info->GetTypeAttr(&ta) == S_OK &&
+             IsEqualGUID(ta->guid, lib.interfaces.at(L"_Drug").iid),
+         "GetTypeInfo describes _Drug");
+  if (ta) info->ReleaseTypeAttr(ta);
+
+  // ListChargeSlip("260101", "", "x"): the third argument is rgvarg[0].
+  VARIANT args[3] = {bstrVariant(L"x"), bstrVariant(L""), bstrVariant(L"260101")};
+  DISPPARAMS p{args, nullptr, 3, 0};
+  UINT argErr = 99;
+  VARIANT result;
+  VariantInit(&result);
+  HRESULT hr = drug->Invoke(idOf(drug.get(), {L"ListChargeSlip"}), IID_NULL, 0, DISPATCH_METHOD, &p, &result,
+                            nullptr, &argErr);
+  expect(hr == DISP_E_TYPEMISMATCH && argErr == 0, "an unconvertible argument: puArgErr " + std::to_string(argErr));
+  for (VARIANT& a : args) VariantClear(&a);
+
+  std::vector<DISPID> ids;
+  idOf(drug.get(), {L"SearchDrug", L"strLocationID", L"isCash"}, &ids);
+  expect(ids[1] == 1 && ids[2] == 4, "parameter names resolve to their positions");
+  expect(idOf(drug.get(), {L"SearchDrug", L"strNoSuchThing"}, &ids) != DISPID_UNKNOWN && ids[1] == DISPID_UNKNOWN,
+         "an unknown parameter name");
+  VARIANT named[2] = {bstrVariant(L"20"), bstrVariant(L"AMX500")};
+  DISPID namedIds[1] = {9};
+  DISPPARAMS np{named, namedIds, 2, 1};
+  argErr = 99;
+  hr = drug->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &np, &result, nullptr, &argErr);
+  expect(hr == DISP_E_PARAMNOTFOUND && argErr == 0, "a named argument beyond the parameters: " + hex(hr));
+  for (VARIANT& a : named) VariantClear(&a);
+
+  // A let whose value is a reference to the caller's variable.
+  BSTR caller = SysAllocString(L"by reference");
+  VARIANT value = byRef(VT_BSTR, &caller);
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS pp{&value, &put, 1, 1};
+  const DISPID drugName = idOf(drug.get(), {L"DrugName"});
+  expect(drug->Invoke(drugName, IID_NULL, 0, DISPATCH_PROPERTYPUT, &pp, nullptr, nullptr, nullptr) == S_OK,
+         "let through a VT_BYREF value");
+  VARIANT back;
+  expect(lateGet(drug.get(), drugName, back) == S_OK && back.vt == VT_BSTR && textOf(back.bstrVal) == L"by reference",
+         "the value behind the reference is stored");
+  expect(textOf(caller) == L"by reference", "the caller's variable is unchanged");
+  VariantClear(&back);
+  SysFreeString(caller);
+
+  // A failing member's error as EXCEPINFO.
+  ComPtr<IUnknown> clsObject = create(lib.classOfInterface.at(L"_Classification"));
+  ComPtr<IDispatch> cls;
+  clsObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(cls.put()));
+  VARIANT code = bstrVariant(L"MED");
+  DISPPARAMS cp{&code, nullptr, 1, 0};
+  EXCEPINFO e{};
+  hr = cls->Invoke(idOf(cls.get(), {L"Search"}), IID_NULL, 0, DISPATCH_METHOD, &cp, &result, &e, nullptr);
+  expect(hr == DISP_E_EXCEPTION && e.scode == static_cast<SCODE>(0x8004270F) && e.wCode == 0 &&
+             textOf(e.bstrSource) == L"Classification:Search Method" &&
+             textOf(e.bstrDescription) == L"An unknown error has occurred!",
+         "EXCEPINFO of a failing member");
+  SysFreeString(e.bstrSource);
+  SysFreeString(e.bstrDescription);
+  SysFreeString(e.bstrHelpFile);
+  VariantClear(&code);
+}
+
 void mainJobs(const Library& lib, const std::wstring& database) {
   ComPtr<IUnknown> rootObject = create(lib.classOfInterface.at(L"_clsDrug"));
   Slots root(lib, rootObject.get(), L"_clsDrug");
@@ -504,6 +597,21 @@ void mainJobs(const Library& lib, const std::wstring& database) {
              textOf(current) == L"PH8821",
          "CurrentCashChargeSlip through its slot");
   SysFreeString(current);
+
+  // SearchDrug("SYR3", strLocationID:="30"): stocked only there.
+  std::vector<DISPID> ids;
+  idOf(drugObject.get(), {L"SearchDrug", L"strLocationID"}, &ids);
+  VARIANT args[2] = {bstrVariant(L"30"), bstrVariant(L"SYR3")};
+  DISPID namedIds[1] = {ids[1]};
+  DISPPARAMS p{args, namedIds, 2, 1};
+  VARIANT result;
+  VariantInit(&result);
+  VARIANT_BOOL inStock = 0;
+  expect(drugObject->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &p, &result, nullptr, nullptr) == S_OK &&
+             result.vt == VT_BOOL && result.boolVal == VARIANT_TRUE &&
+             drug.get(L"FoundInvent", VT_BOOL, inStock) == S_OK && inStock == VARIANT_TRUE,
+         "a named argument: the location given by name");
+  for (VARIANT& a : args) VariantClear(&a);
 }
 
 using CanUnload = HRESULT(WINAPI*)();
@@ -553,6 +661,7 @@ int wmain(int argc, wchar_t** argv) {
     expect(lib.classOrder.size() == 10, "ten classes in the type library");
     if (lib.classOrder.size() == 10) {
       errorsThroughSlots(lib);
+      lateBoundDetails(lib);
       everyProperty(lib);
       mainJobs(lib, argv[2]);
       unloading(lib, canUnload);
