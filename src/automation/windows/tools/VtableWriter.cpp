@@ -2,6 +2,7 @@
 //
 // A slot of _Drug's ListChargeSlip comes out as
 //
+//   // _Drug.ListChargeSlip, method
 //   HRESULT STDMETHODCALLTYPE Drug_3(ComObject* self, BSTR* a0, BSTR* a1, short* a2, IDispatch** r) {
 //     if (!r) return E_POINTER;
 //     clearOut(r);
@@ -42,6 +43,16 @@ TypeSpelling spellingOf(ComType t) {
   return {"void", "", ""};
 }
 
+const char* nameOfKind(SlotKind k) {
+  switch (k) {
+    case SlotKind::Method: return "method";
+    case SlotKind::PropertyGet: return "property get";
+    case SlotKind::PropertyPut: return "property let";
+    case SlotKind::PropertyPutRef: return "property set";
+  }
+  return "method";
+}
+
 const char* kindOf(SlotKind k) {
   switch (k) {
     case SlotKind::Method: return "InvokeKind::Method";
@@ -62,7 +73,7 @@ std::string identifierOf(const ClassModel& c) {
 }
 
 void writeSlot(std::ostream& out, const std::string& fn, const ClassModel& c, const SlotModel& s) {
-  out << "// " << toUtf8(c.interfaceName) << "." << toUtf8(s.name) << "\n";
+  out << "// " << toUtf8(c.interfaceName) << "." << toUtf8(s.name) << ", " << nameOfKind(s.kind) << "\n";
   out << "HRESULT STDMETHODCALLTYPE " << fn << "(ComObject* self";
   for (std::size_t i = 0; i < s.params.size(); ++i) {
     const ParamModel& p = s.params[i];
