@@ -1,0 +1,38 @@
+// Clinic: one clinic, by code and name.
+//
+// Every Location owns one Clinic child; clients may also create their own.
+// The clinic lookup is part of the interface but settles nothing yet: it
+// answers false and reads no data.
+#pragma once
+
+#include <cstdint>
+
+#include "quillmere/Object.h"
+#include "quillmere/Text.h"
+#include "quillmere/Variant.h"
+
+namespace quillmere {
+
+class Clinic : public Object {
+ public:
+  Clinic();
+  ~Clinic() override;
+
+  Text ClinicName() const;
+  void setClinicName(const Text& value);
+  Text ClinicCode() const;
+  void setClinicCode(const Text& value);
+
+  // Answers false and changes nothing, whatever the code.
+  bool Search(const Text& strClinicCode);
+
+  // The instance's serial number, as a 32-bit integer.
+  Variant ClassDebugID() const;
+
+ private:
+  std::int32_t classDebugID_;
+  Text clinicCode_;
+  Text clinicName_;
+};
+
+}  // namespace quillmere

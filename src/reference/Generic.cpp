@@ -1,0 +1,47 @@
+// Generic: the lookup of a generic name through
+// Inventory.dbo.Drug_GenericInfo.
+//
+// A generic name's status is a number with 0 meaning active (a
+// classification's is a letter; each lookup keeps its own rule). A null
+// status reads as inactive; a status that is not a number at all fails.
+// Failures keep their own number and text so that the item lookup's caller
+// learns what the database said.
+#include "quillmere/Generic.h"
+
+#include "db/CommandText.h"
+#include "errors/ErrorHandling.h"
+#include "quillmere/Convert.h"
+#include "root/Lookup.h"
+
+namespace quillmere {
+
+namespace {
+
+bool isActiveStatus(const Variant& status) { return !status.isNull() && toDouble(status) == 0; }
+
+}  // namespace
+
+bool Generic::Search(const std::int16_t& GenericID) {
+  return withReraise(u"Generic.Search", [&] {
+    RefPtr<Recordset> rs = openLookup(db::CommandText(u"Drug_GenericInfo").int16(GenericID).str());
+    bool found = false;
+    if (rs->RecordCount() < 1) {
+      setGenericID(0);
+      setGenericName(Text());
+      setClassificationID(0);
+      setClassificationName(Text());
+      setActive(false);
+    } else {
+      setGenericID(toInt16(rs->value(u"GenericID")));
+      setGenericName(toText(rs->value(u"GenericName")));
+      setClassificationID(toInt16(rs->value(u"ClassificationID")));
+      setClassificationName(toText(rs->value(u"ClassificationName")));
+      setActive(isActiveStatus(rs->value(u"Status")));
+      found = true;
+    }
+    closeIfOpen(*rs);
+    return found;
+  });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,86 @@
+// What the record-class tests share: a fresh database per test, the shared
+// connection opened on it, the trace of every command sent, and a way to
+// catch the error a member raises.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors/ErrorHandling.h"
+#include "quillmere/Error.h"
+#include "root/ModuleData.h"
+#include "support/CommandTrace.h"
+#include "support/TestDatabase.h"
+
+namespace quillmere::test {
+
+// The number every member with the standard handler reports.
+inline constexpr std::int32_t kStandardFailure = -2147211505;
+
+class ClassesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SharedConnection().Open(db.connectionString()); }
+  void TearDown() override { TearDownModuleData(); }
+
+  // Runs a member with no connection open on the thread.
+  void closeConnection() { TearDownModuleData(); }
+
+  TestDatabase db;
+  CommandTrace trace;
+};
+
+// One row of a procedure's answer as SQL: columns in order, each an SQL
+// expression, any of which a test may replace.
+class SqlRow {
+ public:
+  SqlRow(std::initializer_list<std::pair<std::string, std::string>> columns) : columns_(columns) {}
+
+  SqlRow with(const std::string& column, const std::string& expression) const {
+    SqlRow copy = *this;
+    bool known = false;
+    for (auto& c : copy.columns_)
+      if (c.first == column) {
+        c.second = expression;
+        known = true;
+      }
+    if (!known) ADD_FAILURE() << "the row has no column " << column;
+    return copy;
+  }
+
+  std::string select() const {
+    std::string sql = "SELECT ";
+    for (const auto& c : columns_) {
+      if (&c != &columns_.front()) sql += ", ";
+      sql += c.second + " AS " + c.first;
+    }
+    return sql;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> columns_;
+};
+
+// The error that body raises; a test failure when it raises none.
+template <class Body>
+Error errorOf(Body&& body) {
+  try {
+    std::forward<Body>(body)();
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no error was raised";
+  return Error(0, u"", u"");
+}
+
+// A member with the standard handler failed under its own source.
+inline void expectStandardFailure(const Error& e, TextView source) {
+  EXPECT_EQ(e.number(), kStandardFailure);
+  EXPECT_EQ(e.source(), Text(source));
+  EXPECT_EQ(e.description(), u"An unknown error has occurred!");
+}
+
+}  // namespace quillmere::test

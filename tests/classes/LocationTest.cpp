@@ -1,0 +1,139 @@
+// The location lookup: its eight columns, what it leaves alone (the Clinic
+// child and FoundClinic), and what a failure part way leaves behind.
+#include <gtest/gtest.h>
+
+#include "classes/ClassesFixture.h"
+#include "quillmere/Clinic.h"
+#include "quillmere/Location.h"
+
+namespace quillmere::test {
+namespace {
+
+const SqlRow kRow{
+    {"LocationCode", "?1"},
+    {"Location", "' Main Pharmacy '"},
+    {"Status", "'A'"},
+    {"IsDispensingArea", "1"},
+    {"IsWareHouse", "-1"},
+    {"AllowOrder", "0"},
+    {"AllowReceive", "1"},
+    {"ClinicCode", "'CL1'"},
+};
+
+void presetAll(Location& loc) {
+  loc.setLocationCode(u"old");
+  loc.setLocationName(u"old");
+  loc.setStatus(u"old");
+  loc.setIsDispensingArea(false);
+  loc.setIsWareHouse(false);
+  loc.setAllowOrder(true);
+  loc.setAllowReceive(false);
+  loc.setClinicCode(u"old");
+  loc.setFoundClinic(true);
+  loc.Clinic()->setClinicCode(u"mine");
+}
+
+class LocationSearch : public ClassesTest {
+ protected:
+  void SetUp() override {
+    ClassesTest::SetUp();
+    db.procedure("Drug_Location", kRow.select());
+  }
+};
+
+TEST_F(LocationSearch, AKnownCodeFillsTheEightPropertiesAndNothingElse) {
+  auto loc = makeRef<Location>();
+  presetAll(*loc);
+  RefPtr<Clinic> clinic = loc->Clinic();
+  EXPECT_TRUE(loc->Search(u" 20 "));
+  EXPECT_EQ(trace.commands(), std::vector<Text>{u"Inventory.dbo.Drug_Location ' 20 '"});
+  EXPECT_EQ(loc->LocationCode(), u" 20 ");
+  EXPECT_EQ(loc->LocationName(), u" Main Pharmacy ");
+  EXPECT_EQ(loc->Status(), u"A");
+  EXPECT_TRUE(loc->IsDispensingArea());
+  EXPECT_TRUE(loc->IsWareHouse());
+  EXPECT_FALSE(loc->AllowOrder());
+  EXPECT_TRUE(loc->AllowReceive());
+  EXPECT_EQ(loc->ClinicCode(), u"CL1");
+  EXPECT_TRUE(loc->FoundClinic());
+  EXPECT_EQ(loc->Clinic(), clinic);
+  EXPECT_EQ(clinic->ClinicCode(), u"mine");
+  EXPECT_EQ(clinic->ClinicName(), u"");
+}
+
+TEST_F(LocationSearch, BooleanColumnsFollowTheStandardConversion) {
+  const std::pair<const char*, bool> cases[] = {
+      {"1", true}, {"-1", true}, {"0", false}, {"2.5", true}, {"'True'", true}, {"'false'", false}, {"'0'", false},
+  };
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value);
+    db.procedure("Drug_Location", kRow.with("AllowOrder", value).select());
+    auto loc = makeRef<Location>();
+    loc->setAllowOrder(!expected);
+    EXPECT_TRUE(loc->Search(u"20"));
+    EXPECT_EQ(loc->AllowOrder(), expected);
+  }
+}
+
+TEST_F(LocationSearch, AnUnknownCodeAnswersFalseAndChangesNothing) {
+  db.procedure("Drug_Location", kRow.select() + " WHERE 0");
+  auto loc = makeRef<Location>();
+  presetAll(*loc);
+  EXPECT_FALSE(loc->Search(u"99"));
+  EXPECT_EQ(loc->LocationCode(), u"old");
+  EXPECT_EQ(loc->LocationName(), u"old");
+  EXPECT_EQ(loc->Status(), u"old");
+  EXPECT_TRUE(loc->AllowOrder());
+  EXPECT_EQ(loc->ClinicCode(), u"old");
+  EXPECT_TRUE(loc->FoundClinic());
+}
+
+TEST_F(LocationSearch, OnlyTheFirstOfSeveralRowsIsRead) {
+  db.procedure("Drug_Location",
+               kRow.select() + " UNION ALL " + kRow.with("Location", "'second'").with("ClinicCode", "'CL2'").select());
+  auto loc = makeRef<Location>();
+  EXPECT_TRUE(loc->Search(u"20"));
+  EXPECT_EQ(loc->LocationName(), u" Main Pharmacy ");
+  EXPECT_EQ(loc->ClinicCode(), u"CL1");
+}
+
+TEST_F(LocationSearch, ABadColumnIsTheGeneralFailureAndStopsTheRow) {
+  struct Case {
+    const char* column;
+    const char* value;
+  };
+  const Case cases[] = {{"Status", "NULL"}, {"IsDispensingArea", "'maybe'"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    db.procedure("Drug_Location", kRow.with(c.column, c.value).select());
+    auto loc = makeRef<Location>();
+    presetAll(*loc);
+    const long live = Object::liveObjects();
+    expectStandardFailure(errorOf([&] { loc->Search(u"20"); }), u"Location:Search Method");
+    EXPECT_EQ(Object::liveObjects(), live) << "the lookup's own result set is released";
+    EXPECT_EQ(loc->LocationCode(), u"20");
+    EXPECT_EQ(loc->LocationName(), u" Main Pharmacy ");
+    EXPECT_EQ(loc->Status(), std::string(c.column) == "Status" ? u"old" : u"A");
+    EXPECT_FALSE(loc->IsDispensingArea());
+    EXPECT_FALSE(loc->IsWareHouse());
+    EXPECT_TRUE(loc->AllowOrder());
+    EXPECT_FALSE(loc->AllowReceive());
+    EXPECT_EQ(loc->ClinicCode(), u"old");
+  }
+}
+
+TEST_F(LocationSearch, WithoutAnOpenConnectionTheClientGetsTheGeneralFailure) {
+  closeConnection();
+  auto loc = makeRef<Location>();
+  presetAll(*loc);
+  expectStandardFailure(errorOf([&] { loc->Search(u"20"); }), u"Location:Search Method");
+  EXPECT_EQ(loc->LocationCode(), u"old");
+}
+
+TEST_F(LocationSearch, AMissingProcedureIsTheGeneralFailure) {
+  db.exec("DELETE FROM procedures");
+  expectStandardFailure(errorOf([] { makeRef<Location>()->Search(u"20"); }), u"Location:Search Method");
+}
+
+}  // namespace
+}  // namespace quillmere::test
