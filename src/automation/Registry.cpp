@@ -12,9 +12,9 @@ constexpr LibraryInfo kLibrary{u"Quillmere", "{42CDBC10-1767-4579-8997-FEB43FB38
 
 namespace {
 
-constexpr std::array kCreatable = {&kClassificationClass, &kSupplierClass, &kUnitOfMeasureClass,
-                                   &kInventClass,         &kLocationClass, &kClinicClass,
-                                   &kChargeSlipClass,     &kGenericClass};
+constexpr std::array kCreatable = {
+    &kClassificationClass, &kClsDrugClass, &kDrugClass,   &kSupplierClass,   &kUnitOfMeasureClass,
+    &kInventClass,         &kLocationClass, &kClinicClass, &kChargeSlipClass, &kGenericClass};
 
 constexpr std::array kResultSets = {&kRecordsetClass, &kFieldsClass, &kFieldClass};
 
