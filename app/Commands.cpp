@@ -65,8 +65,9 @@ int lookup(const Args& a, Session& s, Output& out) {
     out.record(r);
     return kExitNotFound;
   }
-  Record r = describe(*d);
+  Record r;
   r.add("Found", Variant(true));
+  for (auto& e : describe(*d).entries) r.entries.push_back(std::move(e));
   Record stock = describe(*d->Invent());
   if (auto loc = d->Invent()->Location()) stock.addRecord("Location", describe(*loc));
   r.addRecord("Invent", std::move(stock));

@@ -129,7 +129,10 @@ Record describe(Object& object) {
   Record r;
   const au::ClassInfo* info = object.classInfo();
   if (!info) return r;
-  for (const auto& m : info->members) {
+  // Interfaces list the newest members first; people read a record in the
+  // order its fields were declared, which is the reverse.
+  for (auto it = info->members.rbegin(); it != info->members.rend(); ++it) {
+    const au::Member& m = *it;
     if (!isValueProperty(m)) continue;
     r.add(toUtf8(m.name), au::callByName(object, m.name, au::InvokeKind::PropertyGet));
   }
