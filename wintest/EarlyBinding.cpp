@@ -14,8 +14,10 @@
 //     warning recorded instead of shown, a list walked through the result
 //     set's own slots, document numbers) and a failing member's error
 //     information (HRESULT, source, description, ISupportErrorInfo);
+//   - one connection per apartment thread;
 //   - one IUnknown per object, and DllCanUnloadNow answering S_OK once the
-//     last reference and the last lock are gone.
+//     last reference and the last lock are gone (the second thread's module
+//     data included).
 // Prints a FAIL line per failed check and "comclient (N-bit): N passed,
 // N failed"; exits 1 on any failure.
 #include <windows.h>
@@ -510,6 +512,57 @@ void lateBoundDetails(const Library& lib) {
   VariantClear(&code);
 }
 
+// The module data exists once per apartment thread: a second thread starts
+// unconnected while this one is connected, connects on its own, and its
+// objects and connection go with the thread.
+struct ApartmentRun {
+  const Library* lib;
+  const std::wstring* database;
+  HRESULT unconnected = S_OK;
+  HRESULT connected = E_FAIL;
+};
+
+DWORD WINAPI secondApartment(void* p) {
+  auto& run = *static_cast<ApartmentRun*>(p);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  {
+    ComPtr<IUnknown> object = create(run.lib->classOfInterface.at(L"_Classification"));
+    Slots cls(*run.lib, object.get(), L"_Classification");
+    OwnedBstr code(L"MED");
+    VARIANT_BOOL found = 0;
+    run.unconnected = cls.call(L"Search", {bstrRef(&code.b), byRef(VT_BOOL, &found)});
+    ComPtr<IUnknown> rootObject = create(run.lib->classOfInterface.at(L"_clsDrug"));
+    Slots root(*run.lib, rootObject.get(), L"_clsDrug");
+    OwnedBstr connection(L"Provider=SQLite;Data Source=" + *run.database);
+    VARIANT_BOOL ok = 0;
+    root.call(L"InitConnect", {bstrRef(&connection.b), byRef(VT_BOOL, &ok)});
+    run.connected = cls.call(L"Search", {bstrRef(&code.b), byRef(VT_BOOL, &found)});
+    if (SUCCEEDED(run.connected) && found != VARIANT_TRUE) run.connected = S_FALSE;
+  }
+  CoUninitialize();
+  return 0;
+}
+
+void apartments(const Library& lib, const std::wstring& database) {
+  ApartmentRun run{&lib, &database};
+  HANDLE thread = CreateThread(nullptr, 0, &secondApartment, &run, 0, nullptr);
+  if (!thread) {
+    expect(false, "a second thread");
+    return;
+  }
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  expect(run.unconnected == static_cast<HRESULT>(0x8004270F),
+         "a second apartment starts unconnected: " + hex(run.unconnected));
+  expect(run.connected == S_OK, "and connects on its own: " + hex(run.connected));
+  ComPtr<IUnknown> object = create(lib.classOfInterface.at(L"_Classification"));
+  Slots cls(lib, object.get(), L"_Classification");
+  OwnedBstr code(L"MED");
+  VARIANT_BOOL found = 0;
+  expect(cls.call(L"Search", {bstrRef(&code.b), byRef(VT_BOOL, &found)}) == S_OK && found == VARIANT_TRUE,
+         "this apartment keeps its own connection");
+}
+
 void mainJobs(const Library& lib, const std::wstring& database) {
   ComPtr<IUnknown> rootObject = create(lib.classOfInterface.at(L"_clsDrug"));
   Slots root(lib, rootObject.get(), L"_clsDrug");
@@ -597,6 +650,8 @@ void mainJobs(const Library& lib, const std::wstring& database) {
              textOf(current) == L"PH8821",
          "CurrentCashChargeSlip through its slot");
   SysFreeString(current);
+
+  apartments(lib, database);
 
   // SearchDrug("SYR3", strLocationID:="30"): stocked only there.
   std::vector<DISPID> ids;
