@@ -12,9 +12,7 @@
 
 #include "ComObject.h"
 #include "Module.h"
-#include "automation/Dispatcher.h"
 #include "automation/Registry.h"
-#include "errors/ErrorHandling.h"
 
 namespace quillmere::com {
 namespace {
@@ -52,9 +50,7 @@ class ClassFactory final : public IClassFactory {
       object->Release();
       return hr;
     } catch (...) {
-      const automation::ExceptionInfo e = automation::exceptionInfoOf(quillmere::detail::currentFailure());
-      publishErrorInfo(e, guidOf(info_.iid));
-      return e.scode;
+      return publishCurrentFailure(guidOf(info_.iid));
     }
   }
 

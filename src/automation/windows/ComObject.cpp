@@ -309,9 +309,11 @@ HRESULT invokeSlot(ComObject* self, automation::DispId id, InvokeKind kind, std:
   }
 }
 
-HRESULT slotFailure(ComObject* self) noexcept {
+HRESULT slotFailure(ComObject* self) noexcept { return publishCurrentFailure(self->iid); }
+
+HRESULT publishCurrentFailure(const GUID& iid) noexcept {
   const ExceptionInfo e = currentException();
-  publishErrorInfo(e, self->iid);
+  publishErrorInfo(e, iid);
   return e.scode;
 }
 

@@ -75,9 +75,12 @@ std::span<const DualVtable> dualVtables() noexcept;
 // thread's error information.
 HRESULT invokeSlot(ComObject* self, automation::DispId id, automation::InvokeKind kind,
                    std::span<const automation::Argument> args, Variant& result) noexcept;
-// What a slot answers when converting its own arguments or result fails
-// (out of memory, an object of another program without a value).
+// Called inside a catch block: what a slot answers when converting its own
+// arguments or result fails (out of memory, an object of another program
+// without a value), published as the thread's error information.
 HRESULT slotFailure(ComObject* self) noexcept;
+// The same for a failure outside any object (a class factory's creation).
+HRESULT publishCurrentFailure(const GUID& iid) noexcept;
 
 // Publishes a failure as the thread's error information, for clients that
 // read it through GetErrorInfo after an early-bound call.

@@ -13,8 +13,9 @@ HMODULE moduleHandle() noexcept;
 // Full path of the DLL, as registered for InprocServer32 and the type library.
 std::wstring modulePath();
 
-// IClassFactory::LockServer counts; DllCanUnloadNow refuses while any lock or
-// any object of the component is alive.
+// IClassFactory::LockServer counts, and so does every class factory a client
+// holds; DllCanUnloadNow refuses while any lock or any object of the
+// component is alive.
 void lockServer(bool lock) noexcept;
 
 }  // namespace quillmere::com
