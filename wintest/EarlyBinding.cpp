@@ -12,8 +12,10 @@
 //     way round, so each slot is the member the library says it is;
 //   - the main jobs through the slots (connect, item lookup with the
 //     warning recorded instead of shown, a list walked through the result
-//     set's own slots, document numbers) and a failing member's error
-//     information (HRESULT, source, description, ISupportErrorInfo);
+//     set's own slots, document numbers, a posting whose optional
+//     arguments come from the library's defaults, as a compiler fills them
+//     in) and a failing member's error information (HRESULT, source,
+//     description, ISupportErrorInfo);
 //   - one connection per apartment thread;
 //   - one IUnknown per object, and DllCanUnloadNow answering S_OK once the
 //     last reference and the last lock are gone (the second thread's module
@@ -543,6 +545,46 @@ DWORD WINAPI secondApartment(void* p) {
   return 0;
 }
 
+// Calls a method as a compiled client does: the given arguments first, each
+// omitted optional one filled from the library's default (an optional
+// without default as its type's empty value), all by reference.
+HRESULT callWithDefaults(IUnknown* itf, const Function& f, std::vector<VARIANT>& given) {
+  const size_t declared = f.params.size() - ((f.params.back().paramdesc.wParamFlags & PARAMFLAG_FRETVAL) ? 1 : 0);
+  std::vector<VARIANT> values(declared);
+  std::vector<VARIANT> args;
+  for (size_t i = 0; i < declared; ++i) {
+    const ELEMDESC& e = f.params[i];
+    const VARTYPE vt = e.tdesc.vt == VT_PTR ? e.tdesc.lptdesc->vt : e.tdesc.vt;
+    VARIANT& v = values[i];
+    VariantInit(&v);
+    if (i < given.size()) {
+      VariantCopy(&v, &given[i]);
+    } else if ((e.paramdesc.wParamFlags & PARAMFLAG_FHASDEFAULT) && e.paramdesc.pparamdescex) {
+      VariantCopy(&v, &e.paramdesc.pparamdescex->varDefaultValue);
+    } else {
+      v.vt = VT_BSTR;
+      v.bstrVal = SysAllocString(L"");
+    }
+    if (vt == VT_VARIANT) {
+      args.push_back(byRef(VT_VARIANT, &v));
+    } else {
+      VariantChangeType(&v, &v, 0, vt);
+      args.push_back(byRef(vt, &v.bstrVal));
+    }
+  }
+  const HRESULT hr = callSlot(itf, f, args);
+  for (VARIANT& v : values) VariantClear(&v);
+  return hr;
+}
+
+VARIANT number(double d) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_R8;
+  v.dblVal = d;
+  return v;
+}
+
 void apartments(const Library& lib, const std::wstring& database) {
   ApartmentRun run{&lib, &database};
   HANDLE thread = CreateThread(nullptr, 0, &secondApartment, &run, 0, nullptr);
@@ -652,6 +694,33 @@ void mainJobs(const Library& lib, const std::wstring& database) {
   SysFreeString(current);
 
   apartments(lib, database);
+
+  // AppendStockCard with its fifteen required arguments, the other eighteen
+  // from the library's defaults.
+  const auto stockNow = [&] {
+    OwnedBstr code(L"PCM500");
+    VARIANT_BOOL ok = 0, no = VARIANT_FALSE;
+    OwnedBstr empty(L"");
+    drug.call(L"SearchDrug", {bstrRef(&code.b), bstrRef(&location.b), byRef(VT_BOOL, &no), bstrRef(&empty.b),
+                              byRef(VT_BOOL, &no), byRef(VT_BOOL, &ok)});
+    double stock = -1;
+    inv.get(L"StockOnHand", VT_R8, stock);
+    return stock;
+  };
+  const double before = stockNow();
+  std::vector<VARIANT> given;
+  for (const wchar_t* t : {L"0004512", L"260101", L"PCM500", L"12/22/2026", L"CS-0002"}) given.push_back(bstrVariant(t));
+  for (double d : {10.0, 0.0, 8.5}) given.push_back(number(d));
+  for (const wchar_t* t : {L"ph.reyes", L"Q6H", L"rn.santos", L"20", L"NS3", L"301"}) given.push_back(bstrVariant(t));
+  given.push_back(number(1));
+  const Function* append = lib.interfaces.at(L"_Drug").find(L"AppendStockCard", INVOKE_FUNC);
+  expect(append && append->params.size() == 33, "AppendStockCard takes 33 parameters");
+  if (append) {
+    const HRESULT hr = callWithDefaults(drug.get(), *append, given);
+    expect(hr == S_OK, "AppendStockCard through its slot with the library's defaults: " + hex(hr));
+    expect(stockNow() == before - 10, "the posting moved the stock by 10");
+  }
+  for (VARIANT& v : given) VariantClear(&v);
 
   // SearchDrug("SYR3", strLocationID:="30"): stocked only there.
   std::vector<DISPID> ids;
