@@ -16,7 +16,8 @@
 //     arguments come from the library's defaults, as a compiler fills them
 //     in) and a failing member's error information (HRESULT, source,
 //     description, ISupportErrorInfo);
-//   - one connection per apartment thread;
+//   - one connection per apartment thread, and calls from another
+//     apartment through the proxy of the registered type library;
 //   - one IUnknown per object, and DllCanUnloadNow answering S_OK once the
 //     last reference and the last lock are gone (the second thread's module
 //     data included).
@@ -738,6 +739,85 @@ void mainJobs(const Library& lib, const std::wstring& database) {
   for (VARIANT& a : args) VariantClear(&a);
 }
 
+// Objects are apartment-threaded: a thread of the multithreaded apartment
+// reaches one through the proxy that the registered type library gives the
+// dual interface, slot calls and IDispatch alike.
+struct CrossCall {
+  const Library* lib;
+  IStream* stream;
+  std::wstring readBySlot;
+  HRESULT putBySlot = E_FAIL;
+  HRESULT invoke = E_FAIL;
+  std::wstring source;
+};
+
+DWORD WINAPI otherApartment(void* p) {
+  auto& run = *static_cast<CrossCall*>(p);
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  {
+    ComPtr<IUnknown> proxy;
+    const GUID iid = run.lib->interfaces.at(L"_Generic").iid;
+    if (SUCCEEDED(CoGetInterfaceAndReleaseStream(run.stream, iid, reinterpret_cast<void**>(proxy.put())))) {
+      Slots generic(*run.lib, proxy.get(), L"_Generic");
+      BSTR name = nullptr;
+      if (generic && generic.get(L"GenericName", VT_BSTR, name) == S_OK) run.readBySlot = textOf(name);
+      SysFreeString(name);
+      VARIANT value = bstrVariant(L"from the other apartment");
+      if (generic) run.putBySlot = generic.call(L"GenericName", {value}, INVOKE_PROPERTYPUT);
+      VariantClear(&value);
+      ComPtr<IDispatch> d;
+      proxy->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(d.put()));
+      VARIANT found;
+      VariantInit(&found);
+      VARIANT id;
+      VariantInit(&id);
+      id.vt = VT_I2;
+      id.iVal = 12;
+      DISPPARAMS args{&id, nullptr, 1, 0};
+      EXCEPINFO e{};
+      // Unconnected: the member re-raises the platform's error, which comes
+      // back through the proxy with its source.
+      run.invoke = d ? d->Invoke(idOf(d.get(), {L"Search"}), IID_NULL, 0, DISPATCH_METHOD, &args, &found, &e, nullptr)
+                     : E_NOINTERFACE;
+      if (run.invoke == DISP_E_EXCEPTION) run.invoke = e.scode;
+      run.source = textOf(e.bstrSource);
+      SysFreeString(e.bstrSource);
+      SysFreeString(e.bstrDescription);
+      SysFreeString(e.bstrHelpFile);
+    }
+  }
+  CoUninitialize();
+  return 0;
+}
+
+void crossApartment(const Library& lib) {
+  ComPtr<IUnknown> object = create(lib.classOfInterface.at(L"_Generic"));
+  Slots generic(lib, object.get(), L"_Generic");
+  VARIANT value = bstrVariant(L"in the home apartment");
+  generic.call(L"GenericName", {value}, INVOKE_PROPERTYPUT);
+  VariantClear(&value);
+  CrossCall run{&lib, nullptr, {}};
+  const HRESULT marshalled =
+      CoMarshalInterThreadInterfaceInStream(lib.interfaces.at(L"_Generic").iid, generic.get(), &run.stream);
+  if (FAILED(marshalled)) {
+    expect(false, "_Generic marshals to another apartment: " + hex(marshalled));
+    return;
+  }
+  HANDLE thread = CreateThread(nullptr, 0, &otherApartment, &run, 0, nullptr);
+  DWORD index = 0;
+  // This apartment serves the calls while it waits.
+  CoWaitForMultipleHandles(0, INFINITE, 1, &thread, &index);
+  CloseHandle(thread);
+  expect(run.readBySlot == L"in the home apartment", "a get slot through the proxy");
+  expect(run.putBySlot == S_OK, "a put slot through the proxy: " + hex(run.putBySlot));
+  BSTR name = nullptr;
+  generic.get(L"GenericName", VT_BSTR, name);
+  expect(textOf(name) == L"from the other apartment", "the put reached the object");
+  SysFreeString(name);
+  expect(FAILED(run.invoke) && run.invoke != DISP_E_EXCEPTION && run.source == L"Generic.Search",
+         "IDispatch through the proxy, with the member's error: " + hex(run.invoke) + " from " + narrow(run.source));
+}
+
 using CanUnload = HRESULT(WINAPI*)();
 
 void unloading(const Library& lib, CanUnload canUnload) {
@@ -786,6 +866,7 @@ int wmain(int argc, wchar_t** argv) {
     if (lib.classOrder.size() == 10) {
       errorsThroughSlots(lib);
       lateBoundDetails(lib);
+      crossApartment(lib);
       everyProperty(lib);
       mainJobs(lib, argv[2]);
       unloading(lib, canUnload);

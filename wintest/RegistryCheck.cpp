@@ -96,6 +96,10 @@ void checkView(const LibraryModel& lib, const char* viewName, REGSAM view, const
   Key tlbEntry(L"TypeLib\\" + wstr(lib.libid) + L"\\5.0\\409\\" + syskind, view);
   expect(tlbEntry.exists == on, v + "type library entry " + utf8(syskind) + (on ? " present" : " removed"));
   if (on) expect(equalsIgnoreCase(tlbEntry.value(), *dll), v + "type library entry points at the DLL");
+  // The neutral-locale entry that proxies between apartments read.
+  Key neutral(L"TypeLib\\" + wstr(lib.libid) + L"\\5.0\\0\\" + syskind, view);
+  expect(neutral.exists == on, v + "neutral-locale entry " + utf8(syskind) + (on ? " present" : " removed"));
+  if (on) expect(equalsIgnoreCase(neutral.value(), *dll), v + "neutral-locale entry points at the DLL");
 }
 
 std::optional<std::wstring> parseState(const wchar_t* state, int& next, int argc, wchar_t** argv) {

@@ -14,6 +14,7 @@
 #include <oleauto.h>
 #include <olectl.h>
 
+#include <cstdint>
 #include <string>
 
 #include "ComPtr.h"
@@ -114,34 +115,61 @@ HRESULT unregisterClass(const ClassModel& c) {
   return hr;
 }
 
-HRESULT registerTypeLibrary(const std::wstring& path) {
+// The type library's entry for one system kind and locale, e.g.
+// TypeLib\{LIBID}\5.0\409\win32.
+std::wstring typeLibEntry(const LibraryModel& lib, SYSKIND syskind, std::uint32_t lcid) {
+  wchar_t version[32];
+  _snwprintf(version, 32, L"\\%x.%x\\%x\\", lib.majorVersion, lib.minorVersion, static_cast<unsigned>(lcid));
+  return L"TypeLib\\" + wstr(lib.libid) + version + (syskind == SYS_WIN64 ? L"win64" : L"win32");
+}
+std::wstring typeLibEntry(const LibraryModel& lib, SYSKIND syskind) { return typeLibEntry(lib, syskind, lib.lcid); }
+
+// The runtime registers the library under its own locale (409). The proxies
+// that carry calls between apartments look the file up under the neutral
+// locale 0 alone (Wine's typelib marshaler does), so the same path is
+// written there too: without it no object could be handed to another
+// apartment.
+std::wstring neutralEntry(const LibraryModel& lib, SYSKIND syskind) { return typeLibEntry(lib, syskind, 0); }
+std::wstring neutralLocaleKey(const LibraryModel& lib) {
+  const std::wstring entry = neutralEntry(lib, SYS_WIN32);
+  return entry.substr(0, entry.rfind(L'\\'));
+}
+
+constexpr SYSKIND kMySyskind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+constexpr SYSKIND kOtherSyskind = kMySyskind == SYS_WIN64 ? SYS_WIN32 : SYS_WIN64;
+
+HRESULT registerTypeLibrary(const LibraryModel& lib, const std::wstring& path) {
   ComPtr<ITypeLib> tlb;
   HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, tlb.put());
   if (FAILED(hr)) return hr;
   std::wstring fullPath = path;
-  return RegisterTypeLib(tlb.get(), fullPath.data(), nullptr);
+  hr = RegisterTypeLib(tlb.get(), fullPath.data(), nullptr);
+  if (FAILED(hr)) return hr;
+  return fromStatus(setString(neutralEntry(lib, kMySyskind), nullptr, path));
 }
 
-// The type library's entry for one system kind, e.g.
-// TypeLib\{LIBID}\5.0\409\win32.
-std::wstring typeLibEntry(const LibraryModel& lib, SYSKIND syskind) {
-  wchar_t version[32];
-  _snwprintf(version, 32, L"\\%x.%x\\%x\\", lib.majorVersion, lib.minorVersion, lib.lcid);
-  return L"TypeLib\\" + wstr(lib.libid) + version + (syskind == SYS_WIN64 ? L"win64" : L"win32");
+// This copy's neutral entry, and the neutral locale once the other copy's
+// is gone too: the runtime's unregistration removes the version key only
+// when no locale is left under it.
+HRESULT unregisterNeutralEntry(const LibraryModel& lib) {
+  HRESULT hr = fromStatus(deleteTree(neutralEntry(lib, kMySyskind)));
+  if (SUCCEEDED(hr) && !keyExists(neutralEntry(lib, kOtherSyskind), 0))
+    hr = fromStatus(deleteTree(neutralLocaleKey(lib)));
+  return hr;
 }
 
 // While the other bitness's copy stays registered, only this copy's entry
 // goes: the runtime's UnRegisterTypeLib would also remove the interface keys
 // that the other copy's registration wrote and still needs.
 HRESULT unregisterTypeLibrary(const LibraryModel& lib) {
-  const SYSKIND mine = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
-  const SYSKIND other = mine == SYS_WIN64 ? SYS_WIN32 : SYS_WIN64;
-  if (!keyExists(typeLibEntry(lib, mine), 0)) return S_OK;
-  if (keyExists(typeLibEntry(lib, other), 0)) return fromStatus(deleteTree(typeLibEntry(lib, mine)));
+  const HRESULT neutral = unregisterNeutralEntry(lib);
+  if (FAILED(neutral)) return neutral;
+  if (!keyExists(typeLibEntry(lib, kMySyskind), 0)) return S_OK;
+  if (keyExists(typeLibEntry(lib, kOtherSyskind), 0)) return fromStatus(deleteTree(typeLibEntry(lib, kMySyskind)));
   GUID libid;
   HRESULT hr = CLSIDFromString(wide(lib.libid), &libid);
   if (FAILED(hr)) return hr;
-  return UnRegisterTypeLib(libid, lib.majorVersion, lib.minorVersion, lib.lcid, mine);
+  return UnRegisterTypeLib(libid, lib.majorVersion, lib.minorVersion, lib.lcid, kMySyskind);
 }
 
 HRESULT unregisterAll() {
@@ -162,7 +190,7 @@ STDAPI DllRegisterServer() {
   using namespace quillmere::com;
   const std::wstring path = modulePath();
   if (path.empty()) return SELFREG_E_CLASS;
-  HRESULT hr = registerTypeLibrary(path);
+  HRESULT hr = registerTypeLibrary(componentLibrary(), path);
   for (const ClassModel& c : componentLibrary().classes) {
     if (FAILED(hr)) break;
     if (!c.clsid.empty()) hr = registerClass(componentLibrary(), c, path);
