@@ -382,6 +382,7 @@ void everyProperty(const Library& lib) {
   }
 }
 
+using CanUnload = HRESULT(WINAPI*)();
 std::vector<std::wstring> g_messages;
 void WINAPI recordMessage(const wchar_t* message) { g_messages.emplace_back(message); }
 
@@ -586,7 +587,25 @@ VARIANT number(double d) {
   return v;
 }
 
+// A thread that only uses the module data, with no root to tear it down:
+// its connection goes when the thread ends, and nothing is left alive (or
+// freed twice: the process must also end cleanly).
+DWORD WINAPI moduleDataOnly(void* p) {
+  const auto& lib = *static_cast<const Library*>(p);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  {
+    ComPtr<IUnknown> object = create(lib.classOfInterface.at(L"_Classification"));
+    Slots cls(lib, object.get(), L"_Classification");
+    OwnedBstr code(L"MED");
+    VARIANT_BOOL found = 0;
+    cls.call(L"Search", {bstrRef(&code.b), byRef(VT_BOOL, &found)});
+  }
+  CoUninitialize();
+  return 0;
+}
+
 void apartments(const Library& lib, const std::wstring& database) {
+
   ApartmentRun run{&lib, &database};
   HANDLE thread = CreateThread(nullptr, 0, &secondApartment, &run, 0, nullptr);
   if (!thread) {
@@ -796,7 +815,7 @@ void crossApartment(const Library& lib) {
   VARIANT value = bstrVariant(L"in the home apartment");
   generic.call(L"GenericName", {value}, INVOKE_PROPERTYPUT);
   VariantClear(&value);
-  CrossCall run{&lib, nullptr, {}};
+  CrossCall run{&lib, nullptr, {}, E_FAIL, E_FAIL, {}};
   const HRESULT marshalled =
       CoMarshalInterThreadInterfaceInStream(lib.interfaces.at(L"_Generic").iid, generic.get(), &run.stream);
   if (FAILED(marshalled)) {
@@ -818,10 +837,14 @@ void crossApartment(const Library& lib) {
          "IDispatch through the proxy, with the member's error: " + hex(run.invoke) + " from " + narrow(run.source));
 }
 
-using CanUnload = HRESULT(WINAPI*)();
 
 void unloading(const Library& lib, CanUnload canUnload) {
   expect(canUnload() == S_OK, "DllCanUnloadNow: S_OK once everything is released");
+  if (HANDLE t = CreateThread(nullptr, 0, &moduleDataOnly, const_cast<Library*>(&lib), 0, nullptr)) {
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+  }
+  expect(canUnload() == S_OK, "DllCanUnloadNow: S_OK after a thread ended with its module data");
   {
     ComPtr<IUnknown> object = create(lib.classOfInterface.at(L"_Generic"));
     expect(canUnload() == S_FALSE, "DllCanUnloadNow: S_FALSE while an object lives");

@@ -6,9 +6,21 @@
 #include "root/ModuleData.h"
 
 #include <array>
+#include <memory>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include "db/CommandText.h"
 #include "quillmere/Convert.h"
+#include "quillmere/Error.h"
 
 namespace quillmere {
 
@@ -19,19 +31,46 @@ struct ModuleData {
   std::array<RefPtr<Recordset>, static_cast<std::size_t>(ListSlot::Count)> lists;
 };
 
-thread_local ModuleData t_module;
+#ifdef _WIN32
+// In the mingw-w64 DLL a thread_local object is destroyed after its storage
+// is gone, so a thread ending with module data corrupted the heap; and a
+// thread_local pointer reads as null again by the time the DLL hears of the
+// thread's end. The data is therefore held in a slot of the system's own
+// thread storage, which lasts until the DLL's thread-detach notification
+// frees it (ReleaseThreadModuleData).
+DWORD moduleDataSlot() {
+  static const DWORD slot = TlsAlloc();
+  return slot;
+}
+ModuleData* existingModuleData() {
+  const DWORD slot = moduleDataSlot();
+  return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<ModuleData*>(TlsGetValue(slot));
+}
+ModuleData& moduleData() {
+  if (ModuleData* data = existingModuleData()) return *data;
+  if (moduleDataSlot() == TLS_OUT_OF_INDEXES) throw Error::outOfMemory();
+  auto data = std::make_unique<ModuleData>();
+  if (!TlsSetValue(moduleDataSlot(), data.get())) throw Error::outOfMemory();
+  return *data.release();
+}
+#else
+thread_local ModuleData t_moduleData;
+ModuleData* existingModuleData() { return &t_moduleData; }
+ModuleData& moduleData() { return t_moduleData; }
+#endif
 
 }  // namespace
 
 RefPtr<Connection> SharedConnectionRef() {
-  if (!t_module.sharedConnection) t_module.sharedConnection = makeRef<Connection>();
-  return t_module.sharedConnection;
+  ModuleData& data = moduleData();
+  if (!data.sharedConnection) data.sharedConnection = makeRef<Connection>();
+  return data.sharedConnection;
 }
 
 Connection& SharedConnection() { return *SharedConnectionRef(); }
 
 RefPtr<Recordset> ListResultSet(ListSlot slot) {
-  auto& rs = t_module.lists.at(static_cast<std::size_t>(slot));
+  auto& rs = moduleData().lists.at(static_cast<std::size_t>(slot));
   if (!rs) rs = makeRef<Recordset>();
   return rs;
 }
@@ -47,9 +86,22 @@ void TearDownModuleData() noexcept {
     }
     object.reset();
   };
-  if (t_module.sharedConnection) closeQuietly(t_module.sharedConnection);
-  for (auto& rs : t_module.lists)
+  ModuleData* existing = existingModuleData();
+  if (!existing) return;
+  ModuleData& data = *existing;
+  if (data.sharedConnection) closeQuietly(data.sharedConnection);
+  for (auto& rs : data.lists)
     if (rs) closeQuietly(rs);
+}
+
+void ReleaseThreadModuleData() noexcept {
+#ifdef _WIN32
+  ModuleData* data = existingModuleData();
+  if (!data) return;
+  TearDownModuleData();
+  TlsSetValue(moduleDataSlot(), nullptr);
+  delete data;
+#endif
 }
 
 bool ReadInvSwitch(const Text& key) {

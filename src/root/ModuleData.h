@@ -35,6 +35,10 @@ RefPtr<Recordset> ListResultSet(ListSlot slot);
 // release it, then each list result set in slot order.
 void TearDownModuleData() noexcept;
 
+// Frees the calling thread's module data when the thread ends (Windows: the
+// DLL's thread-detach notification; elsewhere thread_local does it).
+void ReleaseThreadModuleData() noexcept;
+
 // True when the switch row of tbInvSwitch whose IDKey equals key holds a
 // non-zero KeyValue. No error handling of its own.
 bool ReadInvSwitch(const Text& key);

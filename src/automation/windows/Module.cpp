@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "quillmere/Object.h"
+#include "root/ModuleData.h"
 
 namespace quillmere::com {
 namespace {
@@ -43,9 +44,10 @@ void lockServer(bool lock) noexcept {
 }  // namespace quillmere::com
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  // Thread notifications stay on: the statically linked runtime frees the
-  // per-thread module data through them.
   if (reason == DLL_PROCESS_ATTACH) quillmere::com::g_module = instance;
+  // A client thread that ends without its root's teardown leaves its module
+  // data (connection, list result sets) behind; it goes with the thread.
+  if (reason == DLL_THREAD_DETACH) quillmere::ReleaseThreadModuleData();
   return TRUE;
 }
 
