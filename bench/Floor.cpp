@@ -1,0 +1,168 @@
+// The floor programs' connection: SQLite's C interface and nothing else.
+//
+// A floor runs the very SQL the component's commands run (the stored bodies
+// of db/procedures.sql, the switch query as the provider adapts it),
+// prepared once and reset after each use, and reads the columns it needs
+// into plain C++ values. It opens the database as the provider does (the
+// same busy timeout and pragma) and registers raise_error, which the guard
+// statements of some bodies call, so the two run the same work and their
+// difference is the component's own cost.
+#include <stdexcept>
+
+#include "Floor.h"
+#include "quillmere/DemoDatabase.h"
+
+namespace quillmere::bench {
+namespace {
+
+void refuse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_error(ctx, reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), -1);
+}
+
+}  // namespace
+
+FloorConnection::FloorConnection(const BenchDatabase& db) {
+  if (sqlite3_open_v2(db.path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    throw std::runtime_error("floor: cannot open " + db.path);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 5000);
+  exec("PRAGMA foreign_keys = ON");
+  sqlite3_create_function_v2(db_, "raise_error", 1, SQLITE_UTF8, nullptr, refuse, nullptr, nullptr, nullptr);
+}
+
+FloorConnection::~FloorConnection() {
+  for (sqlite3_stmt* s : owned_) sqlite3_finalize(s);
+  sqlite3_close_v2(db_);
+}
+
+void FloorConnection::exec(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw std::runtime_error(std::string("floor: ") + sqlite3_errmsg(db_));
+}
+
+sqlite3_stmt* FloorConnection::prepare(const std::string& sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK || !s)
+    throw std::runtime_error("floor: " + std::string(sqlite3_errmsg(db_)) + ": " + sql);
+  owned_.push_back(s);
+  return s;
+}
+
+std::vector<sqlite3_stmt*> FloorConnection::procedure(const std::string& name) {
+  for (const StoredProcedure& p : inventoryProcedures()) {
+    if (p.name != name) continue;
+    std::vector<sqlite3_stmt*> out;
+    const char* at = p.body.c_str();
+    while (*at) {
+      sqlite3_stmt* s = nullptr;
+      const char* tail = nullptr;
+      if (sqlite3_prepare_v3(db_, at, -1, SQLITE_PREPARE_PERSISTENT, &s, &tail) != SQLITE_OK)
+        throw std::runtime_error("floor: " + name + ": " + sqlite3_errmsg(db_));
+      at = tail;
+      if (!s) continue;
+      owned_.push_back(s);
+      out.push_back(s);
+    }
+    return out;
+  }
+  throw std::runtime_error("floor: no procedure " + name);
+}
+
+Step::Step(sqlite3_stmt* s) : s_(s), rc_(sqlite3_step(s)) {
+  if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE)
+    throw std::runtime_error(std::string("floor: ") + sqlite3_errmsg(sqlite3_db_handle(s)));
+}
+
+bool Step::next() {
+  rc_ = sqlite3_step(s_);
+  if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE)
+    throw std::runtime_error(std::string("floor: ") + sqlite3_errmsg(sqlite3_db_handle(s_)));
+  return rc_ == SQLITE_ROW;
+}
+
+LocationFloor::LocationFloor(FloorConnection& c) : location_(c.procedure("Drug_Location").at(0)) {}
+
+bool LocationFloor::search(const std::string& code, LocationRow& row) {
+  bindText(location_, 1, code);
+  Step step(location_);
+  if (!step.row()) return false;
+  readText(location_, 0, row.code);
+  readText(location_, 1, row.name);
+  readText(location_, 2, row.status);
+  row.dispensing = sqlite3_column_int64(location_, 3) != 0;
+  row.wareHouse = sqlite3_column_int64(location_, 4) != 0;
+  row.allowOrder = sqlite3_column_int64(location_, 5) != 0;
+  row.allowReceive = sqlite3_column_int64(location_, 6) != 0;
+  readText(location_, 7, row.clinicCode);
+  return true;
+}
+
+SwitchFloor::SwitchFloor(FloorConnection& c, const char* key)
+    : query_(c.prepare(std::string("select ifnull(KeyValue,0) as KeyValue from tbInvSwitch where IDKey = '") +
+                       key + "'")) {}
+
+bool SwitchFloor::on() {
+  Step step(query_);
+  return step.row() && sqlite3_column_int64(query_, 0) != 0;
+}
+
+InventFloor::InventFloor(FloorConnection& c)
+    : longForm_(c, "89"), invent_(c.procedure("Drug_Invent").at(0)), location_(c) {}
+
+bool InventFloor::search(const std::string& drug, const std::string& location, const std::string& idNum,
+                         bool cash, InventRow& row) {
+  static const std::string kTrue = "True", kFalse = "False";
+  const bool longForm = longForm_.on();
+  bindText(invent_, 1, location);
+  bindText(invent_, 2, drug);
+  if (longForm) {
+    bindText(invent_, 3, idNum);
+    bindText(invent_, 4, cash ? kTrue : kFalse);
+  } else {
+    sqlite3_bind_null(invent_, 3);
+    sqlite3_bind_null(invent_, 4);
+  }
+  {
+    Step step(invent_);
+    if (!step.row()) return false;
+    sqlite3_stmt* s = invent_;
+    readText(s, 0, row.locationCode);
+    readText(s, 1, row.drugCode);
+    readText(s, 2, row.expiryDate);
+    double* numbers[] = {&row.markupIn, &row.markupOut, &row.packing, &row.netAmount, &row.quantityIn,
+                         &row.quantityOut, &row.onHand, &row.onOrder, &row.sellingPriceIn,
+                         &row.sellingPriceOut};
+    for (int i = 0; i < 10; ++i) *numbers[i] = sqlite3_column_double(s, 3 + i);
+    readText(s, 13, row.status);
+    row.averageCost = sqlite3_column_double(s, 14);
+    row.minStockLevel = sqlite3_column_double(s, 15);
+    row.unitOfMeasure = sqlite3_column_int64(s, 16);
+    row.additionalCost = sqlite3_column_double(s, 17);
+    readText(s, 18, row.barCode);
+    double* rates[] = {&row.rateA, &row.rateB, &row.rateC, &row.rateD, &row.rateE,
+                       &row.opRate, &row.macDiscAmount, &row.macDiscPercent};
+    for (int i = 0; i < 8; ++i) *rates[i] = sqlite3_column_double(s, 19 + i);
+    readText(s, 27, row.macExpiry);
+  }
+  row.foundLocation = location_.search(row.locationCode, row.location);
+  return true;
+}
+
+ChargeSlipFloor::ChargeSlipFloor(FloorConnection& c) : counters_(c.procedure("Drug_ChargeSlip").at(0)) {}
+
+std::string ChargeSlipFloor::number(int column, std::int64_t add, const char* before, const char* after) {
+  Step step(counters_);
+  if (!step.row()) throw std::runtime_error("floor: no counter row");
+  return before + std::to_string(sqlite3_column_int64(counters_, column) + add) + after;
+}
+
+IssuedFloor::IssuedFloor(FloorConnection& c) : issued_(c.procedure("Drug_IssuedMedicine").at(0)) {}
+
+double IssuedFloor::quantity(const std::string& idNum, const std::string& item) {
+  bindText(issued_, 1, idNum);
+  bindText(issued_, 2, item);
+  Step step(issued_);
+  return step.row() ? sqlite3_column_double(issued_, 0) : 0;
+}
+
+}  // namespace quillmere::bench
