@@ -77,7 +77,9 @@ ConnectionString ConnectionString::parse(TextView text) {
     while (i < n && text[i] != u'=' && text[i] != u';') ++i;
     const TextView key = trimBlanks(text.substr(segment, i - segment));
     if (i == n || text[i] == u';') {
-      if (!key.empty()) malformed(segment, key, "a key without '=' and a value");
+      // Not echoed: after an unquoted ';' inside a password, this "key" is
+      // the rest of the password.
+      if (!key.empty()) malformed(segment, {}, "a key without '=' and a value");
       ++i;  // an empty segment
       continue;
     }
