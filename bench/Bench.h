@@ -66,6 +66,7 @@ enum class Target {
   Ratio,       // component / floor at most `limit`
   NsAbove,     // component - floor at most `limit` nanoseconds
   Flat,        // largest / smallest of a series at most `limit`
+  Rate,        // rows / component time at least `limit` rows per second
   Report,      // printed, no target
 };
 
@@ -75,13 +76,18 @@ struct Comparison {
   std::string floor;
   Target target;
   double limit;
+  double rows = 0;  // for Target::Rate
 };
 
 void addComparison(Comparison c);
 // A series of benchmarks that must cost the same (the sizes of one lookup).
 void addFlatSeries(std::string title, std::vector<std::string> names, double limit);
 
-// A note printed under the summary (memory figures, rows per second).
+// A line of the summary measured outside the timings (memory), with its
+// target already judged.
+void addResult(std::string title, std::string shown, std::string target, bool met);
+
+// A note printed under the summary.
 void addNote(std::string line);
 
 }  // namespace quillmere::bench

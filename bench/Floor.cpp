@@ -7,6 +7,7 @@
 // same busy timeout and pragma) and registers raise_error, which the guard
 // statements of some bodies call, so the two run the same work and their
 // difference is the component's own cost.
+#include <cstring>
 #include <stdexcept>
 
 #include "Floor.h"
@@ -163,6 +164,140 @@ double IssuedFloor::quantity(const std::string& idNum, const std::string& item) 
   bindText(issued_, 2, item);
   Step step(issued_);
   return step.row() ? sqlite3_column_double(issued_, 0) : 0;
+}
+
+DrugFloor::DrugFloor(FloorConnection& c)
+    : info_(c.procedure("Drug_Info").at(0)),
+      generic_(c.procedure("Drug_GenericInfo").at(0)),
+      itemClass_(c.procedure("Drug_ItemClassInfo").at(0)),
+      invent_(c),
+      warnings_(c, "88") {}
+
+bool DrugFloor::search(const std::string& drug, const std::string& location, const std::string& idNum, bool cash,
+                       DrugRow& row) {
+  bindText(info_, 1, drug);
+  bindText(info_, 2, location);
+  {
+    Step step(info_);
+    if (!step.row()) return false;
+    sqlite3_stmt* s = info_;
+    readText(s, 0, row.category);
+    readText(s, 1, row.description);
+    row.downTime = sqlite3_column_double(s, 2);
+    readText(s, 3, row.drugCode);
+    readText(s, 4, row.drugName);
+    row.freight = sqlite3_column_double(s, 5);
+    readText(s, 6, row.genericCode);
+    readText(s, 7, row.genericName);
+    row.listCost = sqlite3_column_double(s, 8);
+    row.markupIn = sqlite3_column_double(s, 9);
+    row.markupOut = sqlite3_column_double(s, 10);
+    row.packing = sqlite3_column_double(s, 11);
+    row.salesTax = sqlite3_column_double(s, 12);
+    row.status = sqlite3_column_int64(s, 13);
+    readText(s, 14, row.supplierType);
+    row.vat = sqlite3_column_double(s, 15);
+    row.classificationCode = sqlite3_column_int64(s, 16);
+    readText(s, 17, row.supplierCode);
+    readText(s, 18, row.oralOrInjectible);
+    row.unitOfMeasure = sqlite3_column_int64(s, 19);
+    readText(s, 20, row.itemClassification);
+    readText(s, 21, row.itemClassificationName);
+    row.seniorCitizenDiscounted = sqlite3_column_int64(s, 22);
+    readText(s, 23, row.stat);
+  }
+  bindText(generic_, 1, row.genericCode);
+  {
+    Step step(generic_);
+    if (step.row()) {
+      row.genericID = sqlite3_column_int64(generic_, 0);
+      readText(generic_, 1, row.genericChildName);
+      row.genericClassID = sqlite3_column_int64(generic_, 2);
+      readText(generic_, 3, row.genericClassName);
+      row.genericStatus = sqlite3_column_int64(generic_, 4);
+    }
+  }
+  bindText(itemClass_, 1, row.itemClassification);
+  {
+    Step step(itemClass_);
+    if (step.row()) {
+      readText(itemClass_, 0, row.itemClassID);
+      readText(itemClass_, 1, row.itemClassName);
+      readText(itemClass_, 2, row.itemClassType);
+      readText(itemClass_, 3, row.itemClassStatus);
+    }
+  }
+  row.foundInvent = invent_.search(row.drugCode, location, idNum, cash, row.invent);
+  row.warningsOn = warnings_.on();
+  return true;
+}
+
+void RawRows::clear() {
+  texts.clear();
+  textEnds.clear();
+  numbers.clear();
+  rows = 0;
+}
+
+void appendUtf16(const unsigned char* p, std::size_t n, std::u16string& out) {
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      out += static_cast<char16_t>(b);
+      ++i;
+    } else if ((b & 0xE0) == 0xC0 && i + 1 < n) {
+      out += static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+      i += 2;
+    } else if ((b & 0xF0) == 0xE0 && i + 2 < n) {
+      out += static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+      i += 3;
+    } else if (i + 3 < n) {
+      const char32_t c = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      i += 4;
+    } else {
+      out += u'\uFFFD';
+      ++i;
+    }
+  }
+}
+
+PostedListFloor::PostedListFloor(FloorConnection& c)
+    : begin_(c.prepare("BEGIN")), commit_(c.prepare("COMMIT")), body_(c.procedure("Drug_ListPostedDrugs")) {}
+
+void PostedListFloor::list(const std::string& idNum, RawRows& out) {
+  static const std::string kOption = "1", kNone;
+  out.clear();
+  { Step begin(begin_); }
+  for (sqlite3_stmt* s : body_) {
+    bindText(s, 1, idNum);
+    bindText(s, 2, kOption);
+    bindText(s, 3, kNone);
+    bindText(s, 4, kNone);
+    Step step(s);
+    const int columns = sqlite3_column_count(s);
+    for (bool more = step.row(); more; more = step.next()) {
+      for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(s, c)) {
+          case SQLITE_TEXT:
+            appendUtf16(sqlite3_column_text(s, c), static_cast<std::size_t>(sqlite3_column_bytes(s, c)), out.texts);
+            out.textEnds.push_back(static_cast<std::uint32_t>(out.texts.size()));
+            break;
+          case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(s, c);
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            out.numbers.push_back(bits);
+            break;
+          }
+          default: out.numbers.push_back(static_cast<std::uint64_t>(sqlite3_column_int64(s, c))); break;
+        }
+      }
+      ++out.rows;
+    }
+  }
+  { Step commit(commit_); }
 }
 
 }  // namespace quillmere::bench

@@ -135,4 +135,62 @@ class IssuedFloor {
   sqlite3_stmt* issued_;
 };
 
+struct DrugRow {
+  std::string category, description, drugCode, drugName, genericCode, genericName, supplierType,
+      supplierCode, oralOrInjectible, itemClassification, itemClassificationName, stat;
+  double downTime = 0, freight = 0, listCost = 0, markupIn = 0, markupOut = 0, packing = 0, salesTax = 0,
+         vat = 0;
+  std::int64_t status = 0, classificationCode = 0, unitOfMeasure = 0, seniorCitizenDiscounted = 0;
+  // The children the lookup fills.
+  std::int64_t genericID = 0, genericClassID = 0, genericStatus = 0;
+  std::string genericChildName, genericClassName;
+  std::string itemClassID, itemClassName, itemClassType, itemClassStatus;
+  InventRow invent;
+  bool foundInvent = false, warningsOn = false;
+};
+
+// The seven statements of the item lookup: the item, its generic name, its
+// item classification, switch 89, the stock, the location, switch 88.
+class DrugFloor {
+ public:
+  explicit DrugFloor(FloorConnection& c);
+  bool search(const std::string& drug, const std::string& location, const std::string& idNum, bool cash,
+              DrugRow& row);
+
+ private:
+  sqlite3_stmt* info_;
+  sqlite3_stmt* generic_;
+  sqlite3_stmt* itemClass_;
+  InventFloor invent_;
+  SwitchFloor warnings_;
+};
+
+// The rows of a list held the way a plain program would hold them: every
+// text as UTF-16 units in one buffer, every other value as 8 bytes.
+struct RawRows {
+  std::u16string texts;
+  std::vector<std::uint32_t> textEnds;  // where each text ends in `texts`
+  std::vector<std::uint64_t> numbers;
+  std::size_t rows = 0;
+  void clear();
+  // The rows' own size: two bytes a text unit, eight a number or null.
+  std::size_t payloadBytes() const noexcept { return texts.size() * 2 + numbers.size() * 8; }
+};
+
+// Drug_ListPostedDrugs, option 1: the guard statement and the list, in one
+// transaction as the procedure host runs a body of two statements.
+class PostedListFloor {
+ public:
+  explicit PostedListFloor(FloorConnection& c);
+  void list(const std::string& idNum, RawRows& out);
+
+ private:
+  sqlite3_stmt* begin_;
+  sqlite3_stmt* commit_;
+  std::vector<sqlite3_stmt*> body_;
+};
+
+// Appends UTF-8 (as SQLite hands it out) to UTF-16.
+void appendUtf16(const unsigned char* p, std::size_t n, std::u16string& out);
+
 }  // namespace quillmere::bench

@@ -33,6 +33,16 @@ std::vector<FlatSeries>& flatSeries() {
   return list;
 }
 
+struct Result {
+  std::string title, shown, target;
+  bool met;
+};
+
+std::vector<Result>& results() {
+  static std::vector<Result> list;
+  return list;
+}
+
 std::vector<std::string>& notes() {
   static std::vector<std::string> list;
   return list;
@@ -105,6 +115,11 @@ int printSummary(const SummaryReporter& r) {
         std::snprintf(target, sizeof target, "<= +%.0f ns", c.limit);
         met = a - b <= c.limit;
         break;
+      case Target::Rate:
+        std::snprintf(ratio, sizeof ratio, "%.2fM/s", c.rows / a * 1e3);
+        std::snprintf(target, sizeof target, ">= %.2fM rows/s", c.limit / 1e6);
+        met = c.rows / a * 1e9 >= c.limit;
+        break;
       default:
         std::snprintf(ratio, sizeof ratio, "%.2fx", a / b);
         std::snprintf(target, sizeof target, "(reported)");
@@ -132,6 +147,10 @@ int printSummary(const SummaryReporter& r) {
     if (!met) ++missed;
     std::printf("%-46s %25s %10s  %-18s %s\n", s.title.c_str(), shown.c_str(), ratio, target, met ? "met" : "MISSED");
   }
+  for (const Result& x : results()) {
+    if (!x.met) ++missed;
+    std::printf("%-46s %36s  %-18s %s\n", x.title.c_str(), x.shown.c_str(), x.target.c_str(), x.met ? "met" : "MISSED");
+  }
   for (const std::string& n : notes()) std::printf("%s\n", n.c_str());
   return missed;
 }
@@ -143,6 +162,9 @@ void addFlatSeries(std::string title, std::vector<std::string> names, double lim
   flatSeries().push_back({std::move(title), std::move(names), limit});
 }
 void addNote(std::string line) { notes().push_back(std::move(line)); }
+void addResult(std::string title, std::string shown, std::string target, bool met) {
+  results().push_back({std::move(title), std::move(shown), std::move(target), met});
+}
 
 }  // namespace quillmere::bench
 
