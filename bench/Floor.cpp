@@ -1,7 +1,8 @@
 // The floor programs' connection: SQLite's C interface and nothing else.
 //
-// A floor runs the very SQL the component's commands run (the stored bodies
-// of db/procedures.sql, the switch query as the provider adapts it),
+// A floor runs the very SQL the component's commands run (the bodies stored
+// in the database's procedures table, which createInventoryDatabase fills
+// from db/procedures.sql, and the switch query as the provider adapts it),
 // prepared once and reset after each use, and reads the columns it needs
 // into plain C++ values. It opens the database as the provider does (the
 // same busy timeout and pragma) and registers raise_error, which the guard
@@ -11,7 +12,6 @@
 #include <stdexcept>
 
 #include "Floor.h"
-#include "quillmere/DemoDatabase.h"
 
 namespace quillmere::bench {
 namespace {
@@ -50,23 +50,31 @@ sqlite3_stmt* FloorConnection::prepare(const std::string& sql) {
 }
 
 std::vector<sqlite3_stmt*> FloorConnection::procedure(const std::string& name) {
-  for (const StoredProcedure& p : inventoryProcedures()) {
-    if (p.name != name) continue;
-    std::vector<sqlite3_stmt*> out;
-    const char* at = p.body.c_str();
-    while (*at) {
-      sqlite3_stmt* s = nullptr;
-      const char* tail = nullptr;
-      if (sqlite3_prepare_v3(db_, at, -1, SQLITE_PREPARE_PERSISTENT, &s, &tail) != SQLITE_OK)
-        throw std::runtime_error("floor: " + name + ": " + sqlite3_errmsg(db_));
-      at = tail;
-      if (!s) continue;
-      owned_.push_back(s);
-      out.push_back(s);
-    }
-    return out;
+  // The body as the database stores it, which is what the procedure host
+  // runs.
+  std::string body;
+  {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT body FROM procedures WHERE name = ?1", -1, &q, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("floor: ") + sqlite3_errmsg(db_));
+    bindText(q, 1, name);
+    if (sqlite3_step(q) == SQLITE_ROW) body = columnText(q, 0);
+    sqlite3_finalize(q);
   }
-  throw std::runtime_error("floor: no procedure " + name);
+  if (body.empty()) throw std::runtime_error("floor: no procedure " + name);
+  std::vector<sqlite3_stmt*> out;
+  const char* at = body.c_str();
+  while (*at) {
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, at, -1, SQLITE_PREPARE_PERSISTENT, &s, &tail) != SQLITE_OK)
+      throw std::runtime_error("floor: " + name + ": " + sqlite3_errmsg(db_));
+    at = tail;
+    if (!s) continue;
+    owned_.push_back(s);
+    out.push_back(s);
+  }
+  return out;
 }
 
 Step::Step(sqlite3_stmt* s) : s_(s), rc_(sqlite3_step(s)) {

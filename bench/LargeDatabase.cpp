@@ -5,7 +5,9 @@
 // larger than the demo: `items` items, 10 locations with every item stocked
 // at each, 10 stock-card rows per item, a patient for every ten items with
 // profiles, unit doses and requests. One patient, a long stay, has a
-// pharmacy posting of every item: that is the list of `items` rows.
+// pharmacy posting of every item: that is the list of `items` rows. A copy
+// of that list, joined and in order, with a procedure of its own, lets the
+// list path be timed on rows the database hands out at full speed.
 //
 // Filling a million rows one INSERT at a time would take minutes, so the
 // rows come from recursive series in a handful of INSERT ... SELECT
@@ -178,6 +180,18 @@ SELECT 'S', summary, printf('H%07d', patient), printf('I%07d', patient), printf(
        day || printf(' %02d:%02d:00', (k / 60) % 24, k % 60)
   FROM dated;
 UPDATE tbStockCard SET DosageID = rtrim(DosageID);
+
+-- The long-stay patient's list once more, already joined and in order, for
+-- the benchmark of the list path on rows the database hands out at full
+-- speed (no join, no sort).
+CREATE TABLE benchPostedList AS
+SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity, Amount,
+       LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+  FROM vwPosting WHERE SummaryCode = 'PH' AND IdNum = 'I0000001' ORDER BY EntryID;
+INSERT INTO procedures (name, body) VALUES ('Bench_PostedList',
+  'SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity, Amount,
+          LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+     FROM benchPostedList ORDER BY rowid');
 )SQL";
 
 void replaceAll(std::string& s, const std::string& token, const std::string& value) {

@@ -7,6 +7,11 @@
 // program would (RawRows: the texts' UTF-16 units in one buffer, every other
 // value as 8 bytes).
 //
+// The procedure's own statement holds the list back: it joins every posting
+// to its item and sorts the rows, work that SQLite does for the floor just
+// the same. The same rows from a pre-joined copy in order show what the
+// list path itself delivers.
+//
 // Memory is counted, not sampled: the program's operator new and delete are
 // replaced (Memory.cpp), so the peak of the heap during one call, above its
 // level before the call, is exact. It is set against the rows' own size
@@ -15,11 +20,13 @@
 // ORDER BY) go through malloc and are read from sqlite3_memory_highwater;
 // the floor needs them as much as the component does, and both are shown.
 #include <cstdio>
+#include <cstring>
 
 #include "Floor.h"
 #include "Session.h"
 #include "quillmere/Drug.h"
 #include "quillmere/Recordset.h"
+#include "root/ModuleData.h"
 
 namespace quillmere::bench {
 namespace {
@@ -128,6 +135,57 @@ void floorList(benchmark::State& state, const BenchDatabase& db) {
       benchmark::Counter(static_cast<double>(rows.rows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The list path on the pre-joined copy: the Recordset opened on the shared
+// connection exactly as a list method opens its result set, reusing it.
+void componentFastList(benchmark::State& state, const BenchDatabase& db) {
+  useDatabase(db);
+  RefPtr<Recordset> rs = makeRef<Recordset>();
+  auto open = [&] {
+    if (rs->State() > 0) rs->Close();
+    rs->setCursorLocation(adUseClient);
+    rs->Open(u"Inventory.dbo.Bench_PostedList", &SharedConnection(), adOpenDynamic, adLockReadOnly, -1);
+  };
+  open();
+  const auto rows = static_cast<std::int64_t>(rs->RecordCount());
+  if (rows != db.keys.listRows) return state.SkipWithError("unexpected row count");
+  for (auto _ : state) open();
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void floorFastList(benchmark::State& state, const BenchDatabase& db) {
+  FloorConnection c(db);
+  sqlite3_stmt* s = c.procedure("Bench_PostedList").at(0);
+  RawRows rows;
+  auto list = [&] {
+    rows.clear();
+    Step step(s);
+    for (bool more = step.row(); more; more = step.next()) {
+      for (int col = 0; col < 16; ++col) {
+        switch (sqlite3_column_type(s, col)) {
+          case SQLITE_TEXT:
+            appendUtf16(sqlite3_column_text(s, col), static_cast<std::size_t>(sqlite3_column_bytes(s, col)), rows.texts);
+            rows.textEnds.push_back(static_cast<std::uint32_t>(rows.texts.size()));
+            break;
+          case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(s, col);
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            rows.numbers.push_back(bits);
+            break;
+          }
+          default: rows.numbers.push_back(static_cast<std::uint64_t>(sqlite3_column_int64(s, col))); break;
+        }
+      }
+      ++rows.rows;
+    }
+  };
+  list();
+  if (static_cast<std::int64_t>(rows.rows) != db.keys.listRows) return state.SkipWithError("unexpected row count");
+  for (auto _ : state) list();
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(rows.rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 const bool registered = [] {
   const std::string name = "Drug.ListPostedDrugs/" + sizeName(kLargeItems) + "rows";
   // The floor first, so that the component's note can show its memory.
@@ -136,6 +194,12 @@ const bool registered = [] {
   addComparison({"ListPostedDrugs 100k rows: rows per second", name, name + "/floor", Target::Rate, 1e6,
                  static_cast<double>(kLargeItems)});
   addComparison({"ListPostedDrugs 100k rows: time against floor", name, name + "/floor", Target::Report, 0});
+  const std::string fast = "List.PreJoined/" + sizeName(kLargeItems) + "rows";
+  registerOn(fast + "/floor", kLargeItems, floorFastList);
+  registerOn(fast, kLargeItems, componentFastList);
+  addComparison({"Same 100k rows pre-joined: rows per second", fast, fast + "/floor", Target::Rate, 1e6,
+                 static_cast<double>(kLargeItems)});
+  addComparison({"Same 100k rows pre-joined: time against floor", fast, fast + "/floor", Target::Report, 0});
   return true;
 }();
 
