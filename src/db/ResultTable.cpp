@@ -42,7 +42,10 @@ ResultTable::~ResultTable() = default;
 
 std::optional<std::size_t> ResultTable::findColumn(TextView name, std::size_t expected) const noexcept {
   const std::vector<Text>& names = names_->names;
-  if (names_->distinct && expected < names.size() && equalsIgnoreCase(names[expected], name)) return expected;
+  if (names_->distinct && expected < names.size() &&
+      (names[expected] == name || equalsIgnoreCase(names[expected], name))) {
+    return expected;
+  }
   for (std::size_t i = 0; i < names.size(); ++i)
     if (equalsIgnoreCase(names[i], name)) return i;
   return std::nullopt;
@@ -134,25 +137,37 @@ void ResultTable::appendInt64(std::int64_t v) {
 
 void ResultTable::appendDouble(double v) { push(kDouble, std::bit_cast<std::uint64_t>(v)); }
 
+void ResultTable::reserveArena(std::size_t units) {
+  if (!chunks_.empty() && chunkSize_ - chunkUsed_ >= units) return;
+  const std::size_t next = chunks_.empty() ? kFirstChunkUnits : std::min(kChunkUnits, chunkSize_ * 2);
+  const std::size_t size = std::max(next, units);
+  const std::uint64_t base = chunks_.empty() ? 0 : chunkBase_.back() + chunkUsed_;
+  chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
+  chunkBase_.push_back(base);
+  chunkSize_ = size;
+  chunkUsed_ = 0;
+  arenaUnits_ += size;
+}
+
 void ResultTable::appendText(TextView v) {
   if (v.size() > kMaxInlineLength) {
     wide_.emplace_back(Text(v));
     return push(kWide, wide_.size() - 1);
   }
-  if (chunks_.empty() || chunkSize_ - chunkUsed_ < v.size()) {
-    const std::size_t next = chunks_.empty() ? kFirstChunkUnits : std::min(kChunkUnits, chunkSize_ * 2);
-    std::size_t size = std::max(next, v.size());
-    std::uint64_t base = chunks_.empty() ? 0 : chunkBase_.back() + chunkUsed_;
-    chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
-    chunkBase_.push_back(base);
-    chunkSize_ = size;
-    chunkUsed_ = 0;
-    arenaUnits_ += size;
-  }
-  std::uint64_t offset = chunkBase_.back() + chunkUsed_;
-  if (!v.empty()) std::memcpy(chunks_.back().get() + chunkUsed_, v.data(), v.size() * sizeof(char16_t));
-  chunkUsed_ += v.size();
-  push(kText, (offset << 24) | v.size());
+  char16_t* at = beginText(v.size());
+  if (!v.empty()) std::memcpy(at, v.data(), v.size() * sizeof(char16_t));
+  endText(v.size());
+}
+
+char16_t* ResultTable::beginText(std::size_t maxUnits) {
+  reserveArena(maxUnits);
+  return chunks_.back().get() + chunkUsed_;
+}
+
+void ResultTable::endText(std::size_t units) {
+  const std::uint64_t offset = chunkBase_.back() + chunkUsed_;
+  chunkUsed_ += units;
+  push(kText, (offset << 24) | units);
 }
 
 void ResultTable::endRow() {

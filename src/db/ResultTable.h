@@ -61,6 +61,12 @@ class ResultTable {
   void appendInt64(std::int64_t v);  // Int32 when it fits
   void appendDouble(double v);
   void appendText(TextView v);
+  // A text written in place: room for up to maxUnits units, then the count
+  // actually written (at most maxUnits). Saves the copy of a text that is
+  // decoded anyway. maxUnits must not exceed maxInPlaceText().
+  char16_t* beginText(std::size_t maxUnits);
+  void endText(std::size_t units);
+  static constexpr std::size_t maxInPlaceText() noexcept { return (std::size_t{1} << 24) - 1; }
   void endRow();
   void reserveRows(std::size_t rows);
 
@@ -81,6 +87,7 @@ class ResultTable {
   };
 
   void push(std::uint8_t tag, std::uint64_t payload);
+  void reserveArena(std::size_t units);
   Cell cell(std::size_t row, std::size_t col) const;
 
   ColumnNamesPtr names_;

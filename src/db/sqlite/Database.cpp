@@ -188,8 +188,14 @@ void Database::readRow(sqlite3_stmt* s, ResultTable& table) {
           table.appendText(TextView(static_cast<const char16_t*>(p), units));
         } else {
           const unsigned char* p = sqlite3_column_text(s, c);
-          fromDbUtf8(p, static_cast<std::size_t>(sqlite3_column_bytes(s, c)), cell_);
-          table.appendText(cell_);
+          const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+          if (bytes <= ResultTable::maxInPlaceText()) {
+            // Decoded straight into the answer: a unit per byte at most.
+            table.endText(decodeDbUtf8(p, bytes, table.beginText(bytes)));
+          } else {
+            fromDbUtf8(p, bytes, cell_);
+            table.appendText(cell_);
+          }
         }
         break;
       case SQLITE_BLOB: {
