@@ -6,10 +6,6 @@
 // property get reads Drug.DrugName after a lookup; the method is SearchDrug
 // with all five arguments, found and warm. The direct calls are the same
 // members on the same object through the C++ class.
-//
-// Built only once the automation surface is part of the library.
-#if __has_include("quillmere/Automation.h")
-
 #include "Session.h"
 #include "quillmere/Automation.h"
 #include "quillmere/Drug.h"
@@ -92,5 +88,3 @@ const bool registered = [] {
 
 }  // namespace
 }  // namespace quillmere::bench
-
-#endif
