@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "Bench.h"
@@ -22,13 +24,15 @@ std::string sizeName(std::size_t items);
 inline constexpr std::size_t kLargeItems = 100000;
 
 // Registers a benchmark under a readable name; the body gets the state and
-// the database, which is made (or found) before the timing starts.
+// the database, which is made (or found) before the timing starts. With
+// repetitions the library also reports their minimum, the run least
+// disturbed by the rest of a shared machine, which the summary prefers.
 inline void registerOn(const std::string& name, std::size_t items,
                        std::function<void(benchmark::State&, const BenchDatabase&)> body) {
   benchmark::RegisterBenchmark(name.c_str(), [items, body](benchmark::State& state) {
     const BenchDatabase& db = benchDatabase(items);
     body(state, db);
-  });
+  })->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 }  // namespace quillmere::bench

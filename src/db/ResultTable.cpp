@@ -42,9 +42,13 @@ ResultTable::~ResultTable() = default;
 
 std::optional<std::size_t> ResultTable::findColumn(TextView name, std::size_t expected) const noexcept {
   const std::vector<Text>& names = names_->names;
-  if (names_->distinct && expected < names.size() &&
-      (names[expected] == name || equalsIgnoreCase(names[expected], name))) {
-    return expected;
+  if (names_->distinct) {
+    // With distinct names, a name spelled exactly as asked is the only one
+    // that matches ignoring case.
+    if (expected < names.size() && (names[expected] == name || equalsIgnoreCase(names[expected], name)))
+      return expected;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return i;
   }
   for (std::size_t i = 0; i < names.size(); ++i)
     if (equalsIgnoreCase(names[i], name)) return i;
