@@ -289,6 +289,11 @@ std::string defaultConnection() {
 
 int run(const Command& command, const std::vector<std::string>& argv, Session& session) {
   Output out(std::cout, session.json);
+  // The root goes before main returns, on every path: its teardown needs
+  // the thread's module data, which is gone once static destruction starts.
+  struct RootScope {
+    ~RootScope() { root().reset(); }
+  } rootScope;
   try {
     Args args = Args::parse(command.spec, argv);
     installMessageBox(session);
@@ -297,18 +302,14 @@ int run(const Command& command, const std::vector<std::string>& argv, Session& s
       std::string cs = session.connection ? *session.connection : defaultConnection();
       root()->InitConnect(fromUtf8(cs));
     }
-    int code = command.run(args, session, out);
-    root().reset();
-    return code;
+    return command.run(args, session, out);
   } catch (const UsageError& e) {
     std::cerr << "quillmere " << command.spec.name << ": " << e.what() << "\n\n" << helpText(command.spec);
     return kExitUsage;
   } catch (const Error& e) {
-    root().reset();
     printError(std::cerr, session.json, e);
     return kExitError;
   } catch (const std::exception& e) {
-    root().reset();
     printError(std::cerr, session.json, Error(51, kRuntimeSource, fromUtf8(e.what())));
     return kExitError;
   }
