@@ -125,7 +125,7 @@ const Text& Recordset::fieldName(std::int32_t index) const {
 
 std::int32_t Recordset::fieldIndex(TextView column) const {
   requireOpen();
-  auto col = rows_->findColumn(column);
+  auto col = rows_->findColumn(column, nextColumn_);
   if (!col) {
     Text text = kNotFoundText;
     text += u" (";
@@ -133,6 +133,7 @@ std::int32_t Recordset::fieldIndex(TextView column) const {
     text += u")";
     raise(adErrItemNotFound, text);
   }
+  nextColumn_ = *col + 1;
   return static_cast<std::int32_t>(*col);
 }
 

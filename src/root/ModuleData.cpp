@@ -1,6 +1,6 @@
 // mdlDrug: the per-thread module data and the switch reader.
 //
-// thread_local gives each client thread (each apartment, on Windows) its
+// Thread storage gives each client thread (each apartment, on Windows) its
 // own connection and list result sets, which is exactly the sharing the
 // component promises: one set per thread, none across threads.
 #include "root/ModuleData.h"
@@ -54,9 +54,27 @@ ModuleData& moduleData() {
   return *data.release();
 }
 #else
-thread_local ModuleData t_moduleData;
-ModuleData* existingModuleData() { return &t_moduleData; }
-ModuleData& moduleData() { return t_moduleData; }
+[[noreturn]] void moduleDataGone() {
+  throw Error(adErrInvalidConnection, u"Quillmere.Connection",
+              u"The thread is ending: its shared connection is closed.");
+}
+
+// Set once the thread's module data has been destroyed at thread exit. A
+// root that outlives it (held in a static, say) then finds nothing to tear
+// down instead of touching a destroyed object; a plain bool stays readable.
+thread_local bool t_moduleGone = false;
+
+struct ModuleDataHolder : ModuleData {
+  ~ModuleDataHolder() { t_moduleGone = true; }
+};
+
+thread_local ModuleDataHolder t_moduleData;
+
+ModuleData* existingModuleData() { return t_moduleGone ? nullptr : &t_moduleData; }
+ModuleData& moduleData() {
+  if (t_moduleGone) moduleDataGone();
+  return t_moduleData;
+}
 #endif
 
 }  // namespace
