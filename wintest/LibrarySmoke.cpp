@@ -1,7 +1,8 @@
 // libsmoke: the component's library inside a Windows program, without COM.
 // It shows that what the DLL links in works on Windows itself: the SQLite
 // amalgamation (on a database file whose path holds non-ASCII letters), the
-// per-thread module data behind clsDrug, and the system's ODBC.
+// per-thread module data behind clsDrug (also freed when a thread ends
+// without a root's teardown), and the system's ODBC.
 //
 //   libsmoke
 //
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "quillmere/Classification.h"
 #include "quillmere/Connection.h"
 #include "quillmere/Convert.h"
 #include "quillmere/DemoDatabase.h"
@@ -67,6 +69,26 @@ void embeddedDatabase(const std::wstring& path) {
   DeleteFileW(path.c_str());
 }
 
+// A thread that touched its module data through a lookup (which fails, as
+// nothing is connected) and ends: its connection object goes with it.
+DWORD WINAPI lookupWithoutRoot(void*) {
+  try {
+    makeRef<Classification>()->Search(u"MED");
+  } catch (const Error&) {
+  }
+  return 0;
+}
+
+void threadEnd() {
+  const long before = Object::liveObjects();
+  HANDLE thread = CreateThread(nullptr, 0, &lookupWithoutRoot, nullptr, 0, nullptr);
+  expect(thread != nullptr, "a second thread");
+  if (!thread) return;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  expect(Object::liveObjects() == before, "a thread's module data goes when the thread ends");
+}
+
 void odbc() {
 #ifdef QUILLMERE_HAVE_ODBC
   auto c = makeRef<Connection>();
@@ -86,6 +108,7 @@ void odbc() {
 
 int wmain() {
   embeddedDatabase(tempDatabasePath());
+  threadEnd();
   odbc();
   std::printf("libsmoke (%d-bit): %d passed, %d failed\n", static_cast<int>(sizeof(void*) * 8), g_passed, g_failed);
   return g_failed == 0 ? 0 : 1;

@@ -37,7 +37,7 @@ struct ModuleData {
 // thread_local pointer reads as null again by the time the DLL hears of the
 // thread's end. The data is therefore held in a slot of the system's own
 // thread storage, which lasts until the DLL's thread-detach notification
-// frees it (ReleaseThreadModuleData).
+// frees it (ReleaseThreadModuleData), or in a program the guard below.
 DWORD moduleDataSlot() {
   static const DWORD slot = TlsAlloc();
   return slot;
@@ -46,11 +46,20 @@ ModuleData* existingModuleData() {
   const DWORD slot = moduleDataSlot();
   return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<ModuleData*>(TlsGetValue(slot));
 }
+// In a program (no DLL notification) the data goes with this guard's
+// destructor at thread exit. The guard holds nothing, so it reads no storage
+// of its own, whenever the runtime runs it.
+struct ThreadExitGuard {
+  ~ThreadExitGuard() { ReleaseThreadModuleData(); }
+};
+thread_local ThreadExitGuard t_exitGuard;
+
 ModuleData& moduleData() {
   if (ModuleData* data = existingModuleData()) return *data;
   if (moduleDataSlot() == TLS_OUT_OF_INDEXES) throw Error::outOfMemory();
   auto data = std::make_unique<ModuleData>();
   if (!TlsSetValue(moduleDataSlot(), data.get())) throw Error::outOfMemory();
+  static_cast<void>(&t_exitGuard);
   return *data.release();
 }
 #else
