@@ -22,6 +22,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <compare>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -30,11 +31,71 @@
 
 #include "quillmere/Error.h"
 
+#ifndef _WIN32
+#include <langinfo.h>
+#endif
+
 namespace quillmere {
 
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
+// An unsigned 128-bit integer with the few operations that Decimal needs:
+// written out, as 32-bit targets have no __int128.
+class U128 {
+ public:
+  constexpr U128(std::uint64_t lo = 0) noexcept : hi_(0), lo_(lo) {}
+  constexpr U128(std::uint64_t hi, std::uint64_t lo) noexcept : hi_(hi), lo_(lo) {}
+  constexpr std::uint64_t high() const noexcept { return hi_; }
+  constexpr std::uint64_t low() const noexcept { return lo_; }
+  constexpr bool isZero() const noexcept { return !hi_ && !lo_; }
+
+  friend constexpr bool operator==(const U128&, const U128&) = default;
+  friend constexpr std::strong_ordering operator<=>(const U128& a, const U128& b) noexcept {
+    return a.hi_ != b.hi_ ? a.hi_ <=> b.hi_ : a.lo_ <=> b.lo_;
+  }
+  friend constexpr U128 operator+(const U128& a, const U128& b) noexcept {
+    U128 r(a.hi_ + b.hi_, a.lo_ + b.lo_);
+    if (r.lo_ < a.lo_) ++r.hi_;
+    return r;
+  }
+  friend constexpr U128 operator-(const U128& a, const U128& b) noexcept {
+    U128 r(a.hi_ - b.hi_, a.lo_ - b.lo_);
+    if (a.lo_ < b.lo_) --r.hi_;
+    return r;
+  }
+
+  // this * m + add; the caller keeps the product within 128 bits.
+  constexpr U128 mulAdd(std::uint32_t m, std::uint32_t add = 0) const noexcept {
+    std::uint32_t limb[4] = {static_cast<std::uint32_t>(lo_), static_cast<std::uint32_t>(lo_ >> 32),
+                             static_cast<std::uint32_t>(hi_), static_cast<std::uint32_t>(hi_ >> 32)};
+    std::uint64_t carry = add;
+    for (auto& l : limb) {
+      std::uint64_t t = static_cast<std::uint64_t>(l) * m + carry;
+      l = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    return U128(static_cast<std::uint64_t>(limb[3]) << 32 | limb[2],
+                static_cast<std::uint64_t>(limb[1]) << 32 | limb[0]);
+  }
+
+  // this / d, with the remainder in rem.
+  constexpr U128 divSmall(std::uint32_t d, std::uint32_t& rem) const noexcept {
+    std::uint32_t limb[4] = {static_cast<std::uint32_t>(hi_ >> 32), static_cast<std::uint32_t>(hi_),
+                             static_cast<std::uint32_t>(lo_ >> 32), static_cast<std::uint32_t>(lo_)};
+    std::uint64_t r = 0;
+    for (auto& l : limb) {
+      std::uint64_t cur = r << 32 | l;
+      l = static_cast<std::uint32_t>(cur / d);
+      r = cur % d;
+    }
+    rem = static_cast<std::uint32_t>(r);
+    return U128(static_cast<std::uint64_t>(limb[0]) << 32 | limb[1],
+                static_cast<std::uint64_t>(limb[2]) << 32 | limb[3]);
+  }
+
+ private:
+  std::uint64_t hi_, lo_;
+};
 
 // ---------------------------------------------------------------------------
 // Failures
@@ -57,17 +118,21 @@ Text widen(const char* s, std::size_t n) {
   return out;
 }
 
-// The decimal separator of the process's C locale (LC_NUMERIC).
+// The decimal separator of the C locale (LC_NUMERIC). nl_langinfo reads the
+// locale without localeconv's shared buffer, which threads would race on.
 char localeDecimalPoint() noexcept {
+#ifdef _WIN32
   const char* p = std::localeconv()->decimal_point;
+#else
+  const char* p = nl_langinfo(RADIXCHAR);
+#endif
   return (p && p[0] && !(p[0] & 0x80) && !p[1]) ? p[0] : '.';
 }
 
 // The runtime's white space: what it skips around a number or a date.
 bool isBlank(char16_t c) noexcept {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
@@ -152,11 +217,16 @@ bool parseNumber(TextView text, ParsedNumber& out) {
     skipBlanks();
     if (i >= n) return false;
     char16_t c = s[i];
-    if (c == u'-' && !minus) minus = true;
-    else if (c == u'+' && !plus && !minus) plus = true;
-    else if (c == u'(' && !paren) paren = true;
-    else if (c == u'$' && !currency) currency = true;
-    else break;
+    if (c == u'-' && !minus)
+      minus = true;
+    else if (c == u'+' && !plus && !minus)
+      plus = true;
+    else if (c == u'(' && !paren)
+      paren = true;
+    else if (c == u'$' && !currency)
+      currency = true;
+    else
+      break;
     ++i;
   }
 
@@ -240,7 +310,7 @@ bool parseNumber(TextView text, ParsedNumber& out) {
     return false;
   }
   out.pattern = false;
-  out.value = minus ? -v : v;
+  out.value = minus || paren ? -v : v;
   return true;
 }
 
@@ -334,9 +404,10 @@ std::string digitsOf(U128 m) {
   char buf[40];
   char* p = buf + sizeof buf;
   do {
-    *--p = static_cast<char>('0' + static_cast<unsigned>(m % 10));
-    m /= 10;
-  } while (m);
+    std::uint32_t digit;
+    m = m.divSmall(10, digit);
+    *--p = static_cast<char>('0' + digit);
+  } while (!m.isZero());
   return std::string(p, buf + sizeof buf);
 }
 
@@ -349,7 +420,7 @@ Text scaledText(bool negative, U128 magnitude, unsigned scale, char point) {
   std::size_t end = d.size();
   while (end > intLen && d[end - 1] == '0') --end;
   std::string s;
-  if (negative && magnitude != 0) s += '-';
+  if (negative && !magnitude.isZero()) s += '-';
   s.append(d, 0, intLen);
   if (end > intLen) {
     s += point;
@@ -393,7 +464,7 @@ constexpr Civil civilFromDays(long z) noexcept {
 }
 
 constexpr long kDayZero = daysFromCivil(1899, 12, 30);
-constexpr double kDateLowLimit = -657435.0;  // exclusive: 1 January 100 and later
+constexpr double kDateLowLimit = -657435.0;   // exclusive: 1 January 100 and later
 constexpr double kDateHighLimit = 2958466.0;  // exclusive: up to 31 December 9999
 
 bool isLeapYear(long y) noexcept { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -479,8 +550,7 @@ int currentYear() {
 
 constexpr const char* kMonthNames[] = {"january", "february", "march",     "april",   "may",      "june",
                                        "july",    "august",   "september", "october", "november", "december"};
-constexpr const char* kWeekdayNames[] = {"sunday",   "monday", "tuesday", "wednesday",
-                                         "thursday", "friday", "saturday"};
+constexpr const char* kWeekdayNames[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
 
 // 1-based index of a word in a name table (full name or its first three
 // letters, any case), 0 when absent.
@@ -564,8 +634,8 @@ std::optional<double> parseDateText(TextView text) {
       std::size_t start = i;
       while (i < n && (s[i] | 0x20) >= u'a' && (s[i] | 0x20) <= u'z') ++i;
       TextView word = s.substr(start, i - start);
-      if (word.size() == 1 && (word[0] | 0x20) == u't' && last == Number && !pendingSeparator &&
-          start > 0 && isDigit(s[start - 1]) && i < n && isDigit(s[i])) {
+      if (word.size() == 1 && (word[0] | 0x20) == u't' && last == Number && !pendingSeparator && start > 0 &&
+          isDigit(s[start - 1]) && i < n && isDigit(s[i])) {
         continue;  // ISO 8601 date-time separator
       }
       if (equalsIgnoreCase(word, u"AM") || equalsIgnoreCase(word, u"PM") || equalsIgnoreCase(word, u"A") ||
@@ -657,9 +727,12 @@ std::optional<double> parseDateText(TextView text) {
 
   long days = 0;
   if (haveDate) {
-    if (!yearGiven) y = currentYear();
-    else if (y < 100) y += y < 50 ? 2000 : 1900;
-    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 || d > static_cast<long>(daysInMonth(y, static_cast<unsigned>(m))))
+    if (!yearGiven)
+      y = currentYear();
+    else if (y < 100)
+      y += y < 50 ? 2000 : 1900;
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 ||
+        d > static_cast<long>(daysInMonth(y, static_cast<unsigned>(m))))
       return std::nullopt;
     days = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kDayZero;
   }
@@ -684,32 +757,35 @@ double roundHalfEven(double d) noexcept {
   return f;
 }
 
-constexpr U128 pow10u(unsigned k) noexcept {
-  U128 p = 1;
-  while (k--) p *= 10;
-  return p;
-}
-
-// magnitude / 10^scale rounded half to even.
+// magnitude / 10^scale rounded half to even, one digit at a time: the
+// last digit dropped decides, the ones below it only break a tie.
 U128 roundScaled(U128 magnitude, unsigned scale) noexcept {
   if (scale == 0) return magnitude;
-  U128 div = pow10u(scale);
-  U128 q = magnitude / div, r = magnitude % div, half = div / 2;
-  if (r > half || (r == half && (q & 1))) ++q;
-  return q;
+  bool below = false;
+  std::uint32_t digit = 0;
+  for (unsigned k = 0; k < scale; ++k) {
+    below = below || digit != 0;
+    magnitude = magnitude.divSmall(10, digit);
+  }
+  if (digit > 5 || (digit == 5 && (below || (magnitude.low() & 1)))) magnitude = magnitude + U128(1);
+  return magnitude;
 }
 
-U128 magnitudeOf(const Decimal& d) noexcept { return (static_cast<U128>(d.hi) << 64) | d.lo; }
+U128 magnitudeOf(const Decimal& d) noexcept { return U128(d.hi, d.lo); }
 
-constexpr U128 kDecimalLimit = static_cast<U128>(1) << 96;  // exclusive
+U128 magnitudeOf(std::int64_t i) noexcept {
+  return U128(i < 0 ? static_cast<std::uint64_t>(-(i + 1)) + 1 : static_cast<std::uint64_t>(i));
+}
+
+constexpr U128 kDecimalLimit(std::uint64_t{1} << 32, 0);  // 2^96, exclusive
 
 Decimal makeDecimal(bool negative, U128 magnitude, unsigned scale) {
   if (magnitude >= kDecimalLimit) failOverflow();
   Decimal d;
   d.scale = static_cast<std::uint8_t>(scale);
-  d.negative = negative && magnitude != 0;
-  d.hi = static_cast<std::uint32_t>(magnitude >> 64);
-  d.lo = static_cast<std::uint64_t>(magnitude);
+  d.negative = negative && !magnitude.isZero();
+  d.hi = static_cast<std::uint32_t>(magnitude.high());
+  d.lo = magnitude.low();
   return d;
 }
 
@@ -729,32 +805,34 @@ Decimal doubleToDecimal(double v) {
   if (v == 0) return Decimal{};
   char sci[32];
   auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14);
-  U128 mag = 0;
+  U128 mag;
   const char* p = sci;
   for (; p < res.ptr && *p != 'e'; ++p) {
-    if (*p != '.') mag = mag * 10 + static_cast<unsigned>(*p - '0');
+    if (*p != '.') mag = mag.mulAdd(10, static_cast<std::uint32_t>(*p - '0'));
   }
   int exp10 = 0;
   std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exp10);
   int scale = 14 - exp10;  // mag * 10^-scale
   if (scale < 0) {
-    if (scale < -28) failOverflow();
-    mag *= pow10u(static_cast<unsigned>(-scale));
-    scale = 0;
+    for (; scale < 0; ++scale) {
+      if (mag >= kDecimalLimit) failOverflow();
+      mag = mag.mulAdd(10);
+    }
   } else if (scale > 28) {
-    mag = scale - 28 > 38 ? 0 : roundScaled(mag, static_cast<unsigned>(scale - 28));
+    mag = roundScaled(mag, static_cast<unsigned>(scale - 28));
     scale = 28;
   }
-  while (scale > 0 && mag % 10 == 0) {
-    mag /= 10;
-    --scale;
+  for (std::uint32_t digit; scale > 0; --scale) {
+    U128 q = mag.divSmall(10, digit);
+    if (digit) break;
+    mag = q;
   }
   return makeDecimal(v < 0, mag, static_cast<unsigned>(scale));
 }
 
 // a + b exactly where the result fits, else rounded to the scale that fits.
 Decimal decimalAdd(const Decimal& a, const Decimal& b) {
-  constexpr U128 kRoom = static_cast<U128>(1) << 126;
+  constexpr U128 kRoom(std::uint64_t{1} << 58, 0);  // 2^122: room for ten times more and a sum
   U128 ma = magnitudeOf(a), mb = magnitudeOf(b);
   unsigned sa = a.scale, sb = b.scale;
   // Bring both to one scale; where scaling up the coarser one would not fit,
@@ -764,8 +842,8 @@ Decimal decimalAdd(const Decimal& a, const Decimal& b) {
     unsigned& coarseScale = sa < sb ? sa : sb;
     U128& fine = sa < sb ? mb : ma;
     unsigned& fineScale = sa < sb ? sb : sa;
-    if (coarse < kRoom / 10) {
-      coarse *= 10;
+    if (coarse < kRoom) {
+      coarse = coarse.mulAdd(10);
       ++coarseScale;
     } else {
       fine = roundScaled(fine, 1);
@@ -827,38 +905,43 @@ Int currencyToInteger(std::int64_t units) {
 template <class Int>
 Int decimalToInteger(const Decimal& d) {
   U128 q = roundScaled(magnitudeOf(d), d.scale);
-  if (q > static_cast<U128>(std::numeric_limits<std::int64_t>::max())) failOverflow();
-  auto v = static_cast<std::int64_t>(q);
+  if (q > U128(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) failOverflow();
+  auto v = static_cast<std::int64_t>(q.low());
   return checkedInteger<Int>(d.negative ? -v : v);
 }
 
 template <class Int>
 Int toInteger(const Variant& v, PatternRule patternRule) {
   switch (v.type()) {
-    case VarType::Empty:
-      return 0;
-    case VarType::Int16:
-      return checkedInteger<Int>(v.int16());
-    case VarType::Int32:
-      return checkedInteger<Int>(v.int32());
-    case VarType::Int64:
-      return checkedInteger<Int>(v.int64());
-    case VarType::Bool:
-      return v.boolean() ? -1 : 0;
+    case VarType::Empty: return 0;
+    case VarType::Int16: return checkedInteger<Int>(v.int16());
+    case VarType::Int32: return checkedInteger<Int>(v.int32());
+    case VarType::Int64: return checkedInteger<Int>(v.int64());
+    case VarType::Bool: return v.boolean() ? -1 : 0;
     case VarType::Double:
-    case VarType::Date:
-      return doubleToInteger<Int>(v.dbl());
-    case VarType::Currency:
-      return currencyToInteger<Int>(v.currency().units);
-    case VarType::Decimal:
-      return decimalToInteger<Int>(v.decimal());
+    case VarType::Date: return doubleToInteger<Int>(v.dbl());
+    case VarType::Currency: return currencyToInteger<Int>(v.currency().units);
+    case VarType::Decimal: return decimalToInteger<Int>(v.decimal());
     case VarType::Text: {
       ParsedNumber p;
       if (!parseNumber(v.text(), p)) failMismatch();
       return p.pattern ? static_cast<Int>(applyPattern(p.bits, patternRule)) : doubleToInteger<Int>(p.value);
     }
-    default:
-      failUnconvertible(v);
+    default: failUnconvertible(v);
+  }
+}
+
+// The text of a number type (Date as its day count); anything else fails.
+Text numberText(const Variant& v, char point) {
+  switch (v.type()) {
+    case VarType::Int16: return integerText(v.int16());
+    case VarType::Int32: return integerText(v.int32());
+    case VarType::Int64: return integerText(v.int64());
+    case VarType::Double:
+    case VarType::Date: return doubleText(v.dbl(), point);
+    case VarType::Currency: return scaledText(v.currency().units < 0, magnitudeOf(v.currency().units), 4, point);
+    case VarType::Decimal: return scaledText(v.decimal().negative, magnitudeOf(v.decimal()), v.decimal().scale, point);
+    default: failUnconvertible(v);
   }
 }
 
@@ -869,31 +952,11 @@ Int toInteger(const Variant& v, PatternRule patternRule) {
 
 Text toText(const Variant& v) {
   switch (v.type()) {
-    case VarType::Empty:
-      return Text();
-    case VarType::Int16:
-      return integerText(v.int16());
-    case VarType::Int32:
-      return integerText(v.int32());
-    case VarType::Int64:
-      return integerText(v.int64());
-    case VarType::Double:
-      return doubleText(v.dbl(), localeDecimalPoint());
-    case VarType::Currency: {
-      std::int64_t u = v.currency().units;
-      U128 mag = u < 0 ? static_cast<U128>(-(u + 1)) + 1 : static_cast<U128>(u);
-      return scaledText(u < 0, mag, 4, localeDecimalPoint());
-    }
-    case VarType::Decimal:
-      return scaledText(v.decimal().negative, magnitudeOf(v.decimal()), v.decimal().scale, localeDecimalPoint());
-    case VarType::Date:
-      return dateText(v.dbl());
-    case VarType::Bool:
-      return boolToText(v.boolean());
-    case VarType::Text:
-      return v.text();
-    default:
-      failUnconvertible(v);
+    case VarType::Empty: return Text();
+    case VarType::Date: return dateText(v.dbl());
+    case VarType::Bool: return boolToText(v.boolean());
+    case VarType::Text: return v.text();
+    default: return numberText(v, localeDecimalPoint());
   }
 }
 
@@ -904,28 +967,19 @@ Text toTextOrEmpty(const Variant& v) {
 
 double toDouble(const Variant& v) {
   switch (v.type()) {
-    case VarType::Empty:
-      return 0;
-    case VarType::Int16:
-      return v.int16();
-    case VarType::Int32:
-      return v.int32();
-    case VarType::Int64:
-      return static_cast<double>(v.int64());
+    case VarType::Empty: return 0;
+    case VarType::Int16: return v.int16();
+    case VarType::Int32: return v.int32();
+    case VarType::Int64: return static_cast<double>(v.int64());
     case VarType::Double:
-    case VarType::Date:
-      return v.dbl();
-    case VarType::Bool:
-      return v.boolean() ? -1.0 : 0.0;
-    case VarType::Currency:
-      return static_cast<double>(v.currency().units) / 10000.0;
-    case VarType::Decimal:
-      return decimalToDouble(v.decimal());
+    case VarType::Date: return v.dbl();
+    case VarType::Bool: return v.boolean() ? -1.0 : 0.0;
+    case VarType::Currency: return static_cast<double>(v.currency().units) / 10000.0;
+    case VarType::Decimal: return decimalToDouble(v.decimal());
     case VarType::Text:
       if (auto d = textAsDouble(v.text())) return *d;
       failMismatch();
-    default:
-      failUnconvertible(v);
+    default: failUnconvertible(v);
   }
 }
 
@@ -935,23 +989,15 @@ std::int32_t toInt32(const Variant& v) { return toInteger<std::int32_t>(v, kPatt
 
 bool toBool(const Variant& v) {
   switch (v.type()) {
-    case VarType::Empty:
-      return false;
-    case VarType::Int16:
-      return v.int16() != 0;
-    case VarType::Int32:
-      return v.int32() != 0;
-    case VarType::Int64:
-      return v.int64() != 0;
+    case VarType::Empty: return false;
+    case VarType::Int16: return v.int16() != 0;
+    case VarType::Int32: return v.int32() != 0;
+    case VarType::Int64: return v.int64() != 0;
     case VarType::Double:
-    case VarType::Date:
-      return v.dbl() != 0;
-    case VarType::Bool:
-      return v.boolean();
-    case VarType::Currency:
-      return v.currency().units != 0;
-    case VarType::Decimal:
-      return magnitudeOf(v.decimal()) != 0;
+    case VarType::Date: return v.dbl() != 0;
+    case VarType::Bool: return v.boolean();
+    case VarType::Currency: return v.currency().units != 0;
+    case VarType::Decimal: return !magnitudeOf(v.decimal()).isZero();
     case VarType::Text: {
       const Text& t = v.text();
       if (equalsIgnoreCase(t, u"True")) return true;
@@ -962,15 +1008,13 @@ bool toBool(const Variant& v) {
       if (auto d = textAsDouble(t)) return *d != 0;
       failMismatch();
     }
-    default:
-      failUnconvertible(v);
+    default: failUnconvertible(v);
   }
 }
 
 double toDate(const Variant& v) {
   switch (v.type()) {
-    case VarType::Date:
-      return v.dbl();
+    case VarType::Date: return v.dbl();
     case VarType::Text:
       if (auto d = parseDateText(v.text())) return *d;
       // A text holding a plain number is a day count.
@@ -983,10 +1027,8 @@ double toDate(const Variant& v) {
     case VarType::Double:
     case VarType::Bool:
     case VarType::Currency:
-    case VarType::Decimal:
-      return checkedDate(toDouble(v));
-    default:
-      failUnconvertible(v);
+    case VarType::Decimal: return checkedDate(toDouble(v));
+    default: failUnconvertible(v);
   }
 }
 
@@ -1001,38 +1043,15 @@ Text dateToText(double date) { return dateText(date); }
 Text toDisplayNumber(const Variant& v) {
   Text digits;
   switch (v.type()) {
-    case VarType::Empty:
-      digits = u"0";
-      break;
-    case VarType::Int16:
-    case VarType::Int32:
-    case VarType::Int64:
-      digits = toText(v);
-      break;
-    case VarType::Bool:
-      digits = v.boolean() ? u"-1" : u"0";
-      break;
-    case VarType::Double:
-    case VarType::Date:
-      digits = doubleText(v.dbl(), '.');
-      break;
-    case VarType::Currency: {
-      std::int64_t u = v.currency().units;
-      U128 mag = u < 0 ? static_cast<U128>(-(u + 1)) + 1 : static_cast<U128>(u);
-      digits = scaledText(u < 0, mag, 4, '.');
-      break;
-    }
-    case VarType::Decimal:
-      digits = scaledText(v.decimal().negative, magnitudeOf(v.decimal()), v.decimal().scale, '.');
-      break;
+    case VarType::Empty: digits = u"0"; break;
+    case VarType::Bool: digits = v.boolean() ? u"-1" : u"0"; break;
     case VarType::Text: {
       auto d = textAsDouble(v.text());
       if (!d) failMismatch();
       digits = doubleText(*d, '.');
       break;
     }
-    default:
-      failUnconvertible(v);
+    default: digits = numberText(v, '.');
   }
   if (!digits.empty() && digits[0] == u'-') return digits;
   return u" " + digits;
@@ -1055,46 +1074,32 @@ SumType sumTypeOf(VarType t) {
   switch (t) {
     case VarType::Empty:
     case VarType::Bool:
-    case VarType::Int16:
-      return SumType::Int16;
-    case VarType::Int32:
-      return SumType::Int32;
-    case VarType::Int64:
-      return SumType::Int64;
+    case VarType::Int16: return SumType::Int16;
+    case VarType::Int32: return SumType::Int32;
+    case VarType::Int64: return SumType::Int64;
     case VarType::Double:
-    case VarType::Text:
-      return SumType::Double;
-    case VarType::Currency:
-      return SumType::Currency;
-    case VarType::Date:
-      return SumType::Date;
-    default:
-      return SumType::Decimal;
+    case VarType::Text: return SumType::Double;
+    case VarType::Currency: return SumType::Currency;
+    case VarType::Date: return SumType::Date;
+    default: return SumType::Decimal;
   }
 }
 
 std::int64_t integerOperand(const Variant& v) {
   switch (v.type()) {
-    case VarType::Bool:
-      return v.boolean() ? -1 : 0;
-    case VarType::Int16:
-      return v.int16();
-    case VarType::Int32:
-      return v.int32();
-    case VarType::Int64:
-      return v.int64();
-    default:
-      return 0;
+    case VarType::Bool: return v.boolean() ? -1 : 0;
+    case VarType::Int16: return v.int16();
+    case VarType::Int32: return v.int32();
+    case VarType::Int64: return v.int64();
+    default: return 0;
   }
 }
 
 std::int64_t currencyOperand(const Variant& v) {
   switch (v.type()) {
-    case VarType::Currency:
-      return v.currency().units;
+    case VarType::Currency: return v.currency().units;
     case VarType::Double:
-    case VarType::Text:
-      return doubleToCurrencyUnits(toDouble(v));
+    case VarType::Text: return doubleToCurrencyUnits(toDouble(v));
     default: {
       std::int64_t units;
       if (__builtin_mul_overflow(integerOperand(v), std::int64_t{10000}, &units)) failOverflow();
@@ -1105,21 +1110,17 @@ std::int64_t currencyOperand(const Variant& v) {
 
 Decimal decimalOperand(const Variant& v) {
   switch (v.type()) {
-    case VarType::Decimal:
-      return v.decimal();
+    case VarType::Decimal: return v.decimal();
     case VarType::Currency: {
       std::int64_t u = v.currency().units;
-      U128 mag = u < 0 ? static_cast<U128>(-(u + 1)) + 1 : static_cast<U128>(u);
-      return makeDecimal(u < 0, mag, 4);
+      return makeDecimal(u < 0, magnitudeOf(u), 4);
     }
     case VarType::Double:
     case VarType::Date:
-    case VarType::Text:
-      return doubleToDecimal(toDouble(v));
+    case VarType::Text: return doubleToDecimal(toDouble(v));
     default: {
       std::int64_t i = integerOperand(v);
-      U128 mag = i < 0 ? static_cast<U128>(-(i + 1)) + 1 : static_cast<U128>(i);
-      return makeDecimal(i < 0, mag, 0);
+      return makeDecimal(i < 0, magnitudeOf(i), 0);
     }
   }
 }
@@ -1163,10 +1164,8 @@ Variant automationAdd(const Variant& a, const Variant& b) {
       if (__builtin_add_overflow(currencyOperand(a), currencyOperand(b), &sum)) failOverflow();
       return Variant(Currency{sum});
     }
-    case SumType::Date:
-      return Variant::date(checkedDate(toDouble(a) + toDouble(b)));
-    case SumType::Decimal:
-      return Variant(decimalAdd(decimalOperand(a), decimalOperand(b)));
+    case SumType::Date: return Variant::date(checkedDate(toDouble(a) + toDouble(b)));
+    case SumType::Decimal: return Variant(decimalAdd(decimalOperand(a), decimalOperand(b)));
   }
   failMismatch();
 }

@@ -12,10 +12,8 @@ bool Variant::isNumeric() const noexcept {
     case VarType::Currency:
     case VarType::Decimal:
     case VarType::Bool:
-    case VarType::Date:
-      return true;
-    default:
-      return false;
+    case VarType::Date: return true;
+    default: return false;
   }
 }
 

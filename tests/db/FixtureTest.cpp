@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "quillmere/Connection.h"
+#include "quillmere/Recordset.h"
+#include "support/CommandTrace.h"
 #include "support/TestDatabase.h"
 
 namespace quillmere::test {
@@ -44,6 +47,27 @@ TEST(TestDatabaseFixture, BuildsTablesAndRemovesItsDirectory) {
 TEST(TestDatabaseFixture, EachFixtureHasItsOwnFile) {
   TestDatabase a, b;
   EXPECT_NE(a.path(), b.path());
+}
+
+TEST(CommandTraceFixture, RecordsEveryCommandOfEveryConnectionWhileAlive) {
+  TestDatabase db;
+  db.procedure("Echo", "SELECT ?1 AS v");
+  auto a = makeRef<Connection>();
+  auto b = makeRef<Connection>();
+  a->Open(db.connectionString());
+  b->Open(db.connectionString());
+  const Text call = Text(u"Inventory.dbo.Echo 'x''\0y' ", 27);
+  {
+    CommandTrace trace;
+    a->Execute(call);
+    b->Execute(u"select 1");
+    EXPECT_EQ(trace.commands(), (std::vector<Text>{call, u"select 1"}));
+    trace.clear();
+    EXPECT_TRUE(trace.commands().empty());
+  }
+  CommandTrace later;
+  a->Execute(u"select 2");
+  EXPECT_EQ(later.commands(), std::vector<Text>{u"select 2"});
 }
 
 }  // namespace

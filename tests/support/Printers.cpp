@@ -55,6 +55,13 @@ void PrintTo(const Variant& value, std::ostream* os) {
             << " units)";
       } else {
         *os << testing::PrintToString(value.text());
+        // gtest escapes everything beyond ASCII; show it as it reads, too.
+        for (char16_t c : value.text()) {
+          if (c >= 0x80) {
+            *os << " (\"" << toUtf8(value.text()) << "\")";
+            break;
+          }
+        }
       }
       break;
     case VarType::Object: *os << (value.object() ? " (object)" : " Nothing"); break;

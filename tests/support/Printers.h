@@ -1,8 +1,10 @@
 // Readable failure messages for the component's values.
 //
 // gtest prints a Text (std::u16string) itself, as u"..." with escapes for
-// everything outside printable ASCII, so lone surrogates and NULs show.
-// A Variant prints as its type and value.
+// everything outside printable ASCII, so lone surrogates and NULs show; a
+// printer of our own for it would be ambiguous with gtest's. A Variant
+// prints as its type and value, non-ASCII text also as UTF-8, a long text
+// shortened. For a message of your own, test::u8(text).
 #pragma once
 
 #include <ostream>

@@ -38,7 +38,9 @@ Database::~Database() {
 
 void Database::fail(std::int32_t number, TextView procedure, const char* context) {
   Text msg;
-  if (hasRaised_) {
+  // raise_error's text is the whole description, as the procedure wrote it
+  // (SQLite's copy of it would stop at a NUL).
+  if (hasRaised_ && raised_.c_str() == std::string_view(sqlite3_errmsg(db_))) {
     msg = fromDbUtf8(raised_);
   } else {
     if (!procedure.empty()) msg = u"Procedure '" + Text(procedure) + u"' failed: ";
@@ -103,7 +105,7 @@ Database::Unit Database::begin(bool write) {
   // connections that each read and then want to write would otherwise
   // deadlock, and one would fail at once instead of waiting its turn.
   if (sqlite3_get_autocommit(db_)) {
-    c = write ? kBeginImmediate : kBeginDeferred;
+    c = write && !readOnly_ ? kBeginImmediate : kBeginDeferred;
     unit = Unit::Transaction;
   }
   if (!control_[c]) control_[c] = prepareOne(kControlSql[c]);
@@ -208,7 +210,7 @@ void Database::readRow(sqlite3_stmt* s, ResultTable& table) {
   table.endRow();
 }
 
-ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView procedure) {
+ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView procedure, bool inUnit) {
   hasRaised_ = false;
   const std::size_t argc = call ? call->args.size() : 0;
   auto tooMany = [&] {
@@ -238,7 +240,9 @@ ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView proced
     if (sqlite3_column_count(batch.statements[k].get()) > 0) answer = k;
   }
 
-  const bool unit = call || batch.statements.size() + (knownShape ? 0 : 1) > 1;
+  // One statement is atomic by itself; several, or ones not yet prepared,
+  // need a unit around them.
+  const bool unit = !inUnit && (!knownShape || batch.statements.size() > 1);
   const Unit u = unit ? begin(!batch.readOnly()) : Unit::None;
   std::shared_ptr<ResultTable> result;
   sqlite3_stmt* current = nullptr;

@@ -60,6 +60,11 @@ void getDate(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_text(ctx, buf, static_cast<int>(n), SQLITE_TRANSIENT);
 }
 
+[[noreturn]] void noProceduresTable(const ProcedureCall& call) {
+  throw Error(kErrCommandFailed, kSqliteSource,
+              u"Unknown procedure '" + call.name + u"': the database has no procedures table");
+}
+
 }  // namespace
 
 void registerFunctions(Database& db) {
@@ -73,21 +78,56 @@ void registerFunctions(Database& db) {
 
 ProcedureHost::ProcedureHost(Database& db) : db_(db) {}
 
+// The lookup and the body run in one transaction: the body is then the one
+// that was looked up, and the file is locked once per call, not twice.
 ResultPtr ProcedureHost::call(const ProcedureCall& call) {
-  if (!lookup_) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(db_.handle(), "SELECT body FROM procedures WHERE name = ?1", -1,
-                           SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-      throw Error(kErrCommandFailed, kSqliteSource,
-                  u"Unknown procedure '" + call.name + u"': the database has no procedures table");
-    }
-    lookup_.reset(s);
-  }
   key_.assign(call.name);
   for (auto& c : key_) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   }
+  const auto known = cache_.find(key_);
+  bool write = known == cache_.end() || !known->second->batch.readOnly();
+  for (;;) {
+    const Database::Unit unit = db_.begin(write);
+    try {
+      Compiled& procedure = find(call);
+      if (!write && !procedure.batch.readOnly() && unit == Database::Unit::Transaction) {
+        // The body changed and now writes: begin again, write lock first.
+        db_.rollback(unit);
+        write = true;
+        continue;
+      }
+      ResultPtr result = db_.run(procedure.batch, &call, call.name, true);
+      db_.commit(unit);
+      return result;
+    } catch (...) {
+      db_.rollback(unit);
+      throw;
+    }
+  }
+}
 
+bool ProcedureHost::hasProceduresTable() const {
+  sqlite3_stmt* s = nullptr;
+  bool found = false;
+  constexpr const char* kSql =
+      "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'procedures' COLLATE NOCASE";
+  if (sqlite3_prepare_v2(db_.handle(), kSql, -1, &s, nullptr) == SQLITE_OK) {
+    found = sqlite3_step(s) == SQLITE_ROW;
+  }
+  sqlite3_finalize(s);
+  return found;
+}
+
+ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
+  if (!lookup_) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db_.handle(), "SELECT body FROM procedures WHERE name = ?1", -1,
+                           SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+      noProceduresTable(call);
+    }
+    lookup_.reset(s);
+  }
   sqlite3_stmt* q = lookup_.get();
   sqlite3_bind_text16(q, 1, call.name.data(), static_cast<int>(call.name.size() * sizeof(char16_t)),
                       SQLITE_STATIC);
@@ -95,22 +135,35 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
   if (rc != SQLITE_ROW) {
     sqlite3_reset(q);
     sqlite3_clear_bindings(q);
-    if (rc != SQLITE_DONE) db_.fail(kErrCommandFailed, call.name, "cannot read its body: ");
+    if (rc != SQLITE_DONE) {
+      if (!hasProceduresTable()) {
+        lookup_.reset();
+        noProceduresTable(call);
+      }
+      db_.fail(kErrCommandFailed, call.name, "cannot read its body: ");
+    }
     cache_.erase(key_);
     throw Error(kErrCommandFailed, kSqliteSource, u"Unknown procedure '" + call.name + u"'");
   }
   const std::string_view body(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
                               static_cast<std::size_t>(sqlite3_column_bytes(q, 0)));
   auto& entry = cache_[key_];
-  if (!entry || entry->body != body) {
-    auto compiled = std::make_unique<Compiled>();
-    compiled->body.assign(body);
-    db_.compile(adaptSql(fromDbUtf8(body)), compiled->batch);
-    entry = std::move(compiled);
+  try {
+    if (!entry || entry->body != body) {
+      auto compiled = std::make_unique<Compiled>();
+      compiled->body.assign(body);
+      db_.compile(adaptSql(fromDbUtf8(body)), compiled->batch);
+      entry = std::move(compiled);
+    }
+  } catch (...) {
+    if (!entry) cache_.erase(key_);
+    sqlite3_reset(q);
+    sqlite3_clear_bindings(q);
+    throw;
   }
   sqlite3_reset(q);
   sqlite3_clear_bindings(q);
-  return db_.run(entry->batch, &call, call.name);
+  return *entry;
 }
 
 }  // namespace quillmere::db::sqlite

@@ -10,7 +10,11 @@
 // A command is either a procedure call, run by the procedure host, or plain
 // SQL, adapted (SqlDialect.h) and run as it stands. Both are prepared once
 // per connection: procedures by name, plain SQL by its text in a bounded
-// cache.
+// cache. Values come back by their stored type: an integer as Int32 when it
+// fits and Int64 otherwise, a real as Double, text as Text (exactly as
+// stored, TextCodec.h), NULL as Null, and a blob, which no Variant type
+// holds, as its bytes in upper-case hexadecimal text, as SQLite's hex()
+// writes them.
 #include "db/sqlite/SqliteProvider.h"
 
 #include <filesystem>
@@ -118,7 +122,7 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
     std::error_code ec;
     const std::filesystem::path file(std::u8string(path.begin(), path.end()));
     if (!std::filesystem::exists(file, ec)) {
-      openFailure(u"The SQLite database file was not found: " + *source +
+      openFailure(u"SQLite database file not found: " + *source +
                   (readOnly ? Text() : Text(u" (Create=Yes creates a new database)")));
     }
   }

@@ -38,7 +38,8 @@ struct Batch {
 // One open database with the state a call needs. Owned by the provider.
 class Database {
  public:
-  Database(sqlite3* db, bool utf16) noexcept : db_(db), utf16_(utf16) {}
+  Database(sqlite3* db, bool utf16) noexcept
+      : db_(db), utf16_(utf16), readOnly_(sqlite3_db_readonly(db, "main") == 1) {}
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -50,10 +51,17 @@ class Database {
 
   // Runs every statement of the batch with the call's arguments bound
   // (none for plain SQL) and returns the rows of the last statement that
-  // has columns. A procedure call and a batch of several statements run as
-  // one unit: any failure rolls all of it back. `procedure` names the
-  // procedure in messages (empty for plain SQL).
-  ResultPtr run(Batch& batch, const ProcedureCall* call, TextView procedure);
+  // has columns. The batch runs as one unit: any failure rolls all of it
+  // back. `procedure` names the procedure in messages (empty for plain
+  // SQL). With inUnit the caller has begun the unit and ends it.
+  ResultPtr run(Batch& batch, const ProcedureCall* call, TextView procedure, bool inUnit = false);
+
+  // A unit of work: a transaction of its own, or a savepoint inside the
+  // transaction a client has begun. `write` takes the write lock first.
+  enum class Unit { None, Transaction, Savepoint };
+  Unit begin(bool write);
+  void commit(Unit unit);
+  void rollback(Unit unit) noexcept;
 
   // Fails the running statement with this text as the whole description;
   // the raise_error function of procedure bodies.
@@ -66,10 +74,6 @@ class Database {
   Statement prepareOne(const char* sql);
 
  private:
-  enum class Unit { None, Transaction, Savepoint };
-  Unit begin(bool write);
-  void commit(Unit unit);
-  void rollback(Unit unit) noexcept;
   void step(sqlite3_stmt* s, TextView procedure);
   void bindArguments(sqlite3_stmt* s, const ProcedureCall& call);
   void readRow(sqlite3_stmt* s, ResultTable& table);
@@ -77,6 +81,7 @@ class Database {
 
   sqlite3* db_;
   bool utf16_;
+  bool readOnly_;
   std::string raised_;
   bool hasRaised_ = false;
   Statement control_[7];
@@ -99,6 +104,9 @@ class ProcedureHost {
     Batch batch;
   };
   Database& db_;
+  Compiled& find(const ProcedureCall& call);
+  bool hasProceduresTable() const;
+
   Statement lookup_;
   std::unordered_map<Text, std::unique_ptr<Compiled>> cache_;  // by name in lower case
   Text key_;

@@ -1,0 +1,47 @@
+// DemoDatabase: creating an embedded Inventory database.
+//
+// The component keeps no data of its own; the embedded SQLite provider
+// needs a real Inventory database with its tables and stored procedures.
+// These functions make one from the SQL kept in db/ (embedded into the
+// library at build time): the empty database a pharmacy would fill, or the
+// demo database of a small hospital pharmacy, which is what a newcomer runs
+// the component against. The SQL itself is offered too, so that tests build
+// their databases from the same source.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere {
+
+// Creates a new Inventory database at path (UTF-8): the tables, the stored
+// procedures and the rows every database starts with, and with
+// withDemoData also the demo pharmacy. An existing file at path is an error
+// (nothing is touched) unless replace is true, in which case it is replaced
+// once the new database is complete. Failures raise quillmere::Error with a
+// description that names the path; no half-made database is left behind.
+void createInventoryDatabase(const std::string& path, bool withDemoData, bool replace = false);
+
+// createInventoryDatabase with the demo data.
+void createDemoDatabase(const std::string& path, bool replace = false);
+
+// One stored procedure: its name and its SQLite body.
+struct StoredProcedure {
+  std::string name;
+  std::string body;
+};
+
+// The procedures of db/procedures.sql, in the order of the file.
+std::vector<StoredProcedure> inventoryProcedures();
+
+// The embedded files themselves: db/schema.sql and db/demo.sql.
+std::string_view inventorySchemaSql();
+std::string_view inventoryDemoSql();
+
+// The whole database as one SQL script for any SQLite connection: the
+// schema, an INSERT into procedures for every procedure, and with
+// withDemoData the demo rows.
+std::string inventoryDatabaseScript(bool withDemoData);
+
+}  // namespace quillmere

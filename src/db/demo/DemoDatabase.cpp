@@ -1,0 +1,208 @@
+// Creating an Inventory database from the embedded SQL of db/.
+//
+// The database is built in a file beside the target and moved into place
+// only when it is complete, so a failure (bad SQL, a full disk, demo rows
+// that break a foreign key) never leaves a half-made database at the path,
+// and replacing an existing database keeps it until the new one is ready.
+// Foreign keys are enforced while the rows go in, which checks the demo
+// data against the schema every time a database is made.
+
+#include "quillmere/DemoDatabase.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "db/Provider.h"
+#include "db/demo/EmbeddedSql.h"
+#include "quillmere/Error.h"
+#include "quillmere/Text.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kProcedureMarker = "-- @procedure ";
+
+[[noreturn]] void fail(const std::string& description) {
+  throw Error(db::kErrProviderFailure, kRuntimeSource, fromUtf8(description));
+}
+
+std::string_view embeddedOrFail(std::string_view name) {
+  std::string_view text = db::embeddedSql(name);
+  if (text.empty()) fail("The library was built without the database file db/" + std::string(name));
+  return text;
+}
+
+fs::path toPath(const std::string& utf8) {
+  std::u8string chars(utf8.begin(), utf8.end());
+  return fs::path(chars);
+}
+
+std::string quoteSql(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+bool isProcedureName(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name) {
+    bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!word) return false;
+  }
+  return true;
+}
+
+// An open SQLite handle, closed on every way out. Its failures carry
+// SQLite's message as a std::runtime_error.
+class Database {
+ public:
+  explicit Database(const fs::path& file) {
+    std::u8string name = file.u8string();
+    int rc = sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw std::runtime_error(why);
+    }
+  }
+  ~Database() { sqlite3_close(db_); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  void exec(const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+      std::string why = message ? message : sqlite3_errmsg(db_);
+      sqlite3_free(message);
+      throw std::runtime_error(why);
+    }
+  }
+
+  bool hasRows(const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    return rc == SQLITE_ROW;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// The database file with the files SQLite keeps beside it.
+void removeDatabaseFiles(const fs::path& file) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    fs::remove(fs::path(file).concat(suffix), ignored);
+  }
+}
+
+void build(const fs::path& file, bool withDemoData) {
+  Database db(file);
+  db.exec("PRAGMA foreign_keys = ON");
+  db.exec("BEGIN");
+  db.exec(inventoryDatabaseScript(withDemoData));
+  if (db.hasRows("PRAGMA foreign_key_check")) throw std::runtime_error("the data breaks a foreign key");
+  db.exec("COMMIT");
+  // Readers then never wait for a posting, nor a posting for readers.
+  db.exec("PRAGMA journal_mode = WAL");
+}
+
+}  // namespace
+
+std::string_view inventorySchemaSql() { return embeddedOrFail("schema.sql"); }
+
+std::string_view inventoryDemoSql() { return embeddedOrFail("demo.sql"); }
+
+std::vector<StoredProcedure> inventoryProcedures() {
+  std::string_view text = embeddedOrFail("procedures.sql");
+  std::vector<StoredProcedure> procedures;
+  std::size_t lineNumber = 0;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++lineNumber;
+    if (line.substr(0, kProcedureMarker.size()) == kProcedureMarker) {
+      std::string_view name = line.substr(kProcedureMarker.size());
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.remove_suffix(1);
+      if (!isProcedureName(name)) {
+        fail("db/procedures.sql, line " + std::to_string(lineNumber) + ": a procedure needs a name");
+      }
+      for (const StoredProcedure& p : procedures) {
+        if (equalsIgnoreCase(fromUtf8(p.name), fromUtf8(name))) {
+          fail("db/procedures.sql, line " + std::to_string(lineNumber) + ": procedure " + std::string(name) +
+               " is defined twice");
+        }
+      }
+      procedures.push_back({std::string(name), {}});
+    } else if (!procedures.empty()) {
+      procedures.back().body.append(line).append("\n");
+    }
+  }
+  for (StoredProcedure& p : procedures) {
+    std::size_t last = p.body.find_last_not_of(" \r\n\t");
+    p.body.erase(last == std::string::npos ? 0 : last + 1);
+    if (p.body.empty()) fail("db/procedures.sql: procedure " + p.name + " has no body");
+    p.body += '\n';
+  }
+  if (procedures.empty()) fail("db/procedures.sql defines no procedure");
+  return procedures;
+}
+
+std::string inventoryDatabaseScript(bool withDemoData) {
+  std::string script(inventorySchemaSql());
+  script += "\n";
+  for (const StoredProcedure& p : inventoryProcedures()) {
+    script += "INSERT INTO procedures (name, body) VALUES (" + quoteSql(p.name) + ", " + quoteSql(p.body) + ");\n";
+  }
+  if (withDemoData) {
+    script += "\n";
+    script += inventoryDemoSql();
+  }
+  return script;
+}
+
+void createInventoryDatabase(const std::string& path, bool withDemoData, bool replace) {
+  if (path.empty()) fail("No path given for the new database");
+  fs::path target = toPath(path);
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) fail("Cannot create the database " + path + ": it is a directory");
+  if (fs::exists(target, ec) && !replace) {
+    fail("The database " + path + " already exists; ask to replace it to create it anew");
+  }
+
+  fs::path building = fs::path(target).concat(".creating");
+  removeDatabaseFiles(building);
+  try {
+    build(building, withDemoData);
+    if (replace) removeDatabaseFiles(target);
+    fs::rename(building, target);
+  } catch (const fs::filesystem_error& e) {
+    removeDatabaseFiles(building);
+    fail("Cannot create the database " + path + ": " + e.code().message());
+  } catch (const std::runtime_error& e) {
+    removeDatabaseFiles(building);
+    fail("Cannot create the database " + path + ": " + e.what());
+  } catch (...) {
+    removeDatabaseFiles(building);
+    throw;
+  }
+}
+
+void createDemoDatabase(const std::string& path, bool replace) { createInventoryDatabase(path, true, replace); }
+
+}  // namespace quillmere

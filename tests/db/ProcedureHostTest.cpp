@@ -1,0 +1,368 @@
+// The procedure host on a real database: what a call binds, runs, answers
+// and refuses.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "db/CommandText.h"
+#include "db/Provider.h"
+#include "db/ResultTable.h"
+#include "quillmere/Error.h"
+#include "support/TestDatabase.h"
+
+namespace quillmere::db {
+namespace {
+
+using test::TestDatabase;
+
+class Host : public testing::Test {
+ protected:
+  explicit Host(std::string_view encoding = "UTF-8") : db(encoding) {}
+  void SetUp() override { provider = openProvider(db.connectionString()); }
+
+  ResultPtr run(TextView command) { return provider->execute(command); }
+
+  // The single value of a one-row answer.
+  Variant one(TextView command) {
+    auto rows = run(command);
+    if (!rows) {
+      ADD_FAILURE() << "no answer";
+      return {};
+    }
+    EXPECT_EQ(rows->rowCount(), 1u);
+    EXPECT_EQ(rows->columnCount(), 1u);
+    return rows->rowCount() ? rows->value(0, 0) : Variant();
+  }
+
+  Error failure(TextView command) {
+    try {
+      run(command);
+    } catch (const Error& e) {
+      return e;
+    }
+    ADD_FAILURE() << "succeeded: " << toUtf8(command);
+    return Error(0, {}, {});
+  }
+
+  std::int64_t count(const char16_t* table) {
+    auto v = one(Text(u"SELECT count(*) FROM ") + table);
+    return v.type() == VarType::Int32 ? v.int32() : -1;
+  }
+
+  TestDatabase db;
+  std::unique_ptr<Provider> provider;
+};
+
+// Texts that quoting must carry unchanged, and that must not change which
+// statement runs.
+std::vector<Text> awkwardTexts() {
+  std::vector<Text> v = {
+      u"",
+      u"plain",
+      u"O'Brien",
+      u"''",
+      u"'",
+      u"a,b , c",
+      u"  leading and trailing  ",
+      u"x','y",
+      u"x'); DELETE FROM log; --",
+      u"'; DROP TABLE procedures; SELECT '",
+      u"' , 'second' , '",
+      u"\\' OR 1=1 --",
+      u"Ümlaut, 日本語, emoji \xD83D\xDE00",
+      Text(u"embedded\0NUL", 12),
+      Text(u"\0", 1),
+      u"lone high \xD800 then text",
+      u"lone low \xDC00",
+      u"ends with a high surrogate \xDBFF",
+      u"\xDC00\xD800 reversed pair",
+      u"\r\n\t",
+  };
+  Text big;
+  big.reserve(1 << 20);
+  while (big.size() < (1u << 20)) big += u"quote ' and ''double'' , comma \xD800 ";
+  v.push_back(std::move(big));
+  return v;
+}
+
+// Equality without printing a megabyte on failure.
+testing::AssertionResult sameText(const Variant& got, const Text& want) {
+  if (got.type() != VarType::Text) return testing::AssertionFailure() << "not text: " << testing::PrintToString(got);
+  if (got.text() == want) return testing::AssertionSuccess();
+  const Text& g = got.text();
+  std::size_t i = 0;
+  while (i < g.size() && i < want.size() && g[i] == want[i]) ++i;
+  return testing::AssertionFailure() << "differs at unit " << i << " (got " << g.size() << " units, want "
+                                     << want.size() << "): " << testing::PrintToString(got);
+}
+
+class Quoting : public Host, public testing::WithParamInterface<const char*> {
+ protected:
+  Quoting() : Host(GetParam()) {}
+};
+
+TEST_P(Quoting, AnyTextArrivesInTheProcedureUnchanged) {
+  db.exec("CREATE TABLE log(v TEXT, w TEXT)");
+  db.procedure("Echo", "SELECT ?1 AS v");
+  db.procedure("Store", "INSERT INTO log(v, w) VALUES(?1, ?2); SELECT v FROM log WHERE rowid = last_insert_rowid()");
+  db.procedure("Same", "SELECT ?1 = ?2 AND ?1 = (SELECT v FROM log WHERE rowid = last_insert_rowid()) AS same");
+  std::int64_t stored = 0;
+  for (const Text& value : awkwardTexts()) {
+    SCOPED_TRACE(testing::Message() << "value of " << value.size() << " units: "
+                                    << testing::PrintToString(value.substr(0, 60)));
+    EXPECT_TRUE(sameText(one(CommandText(u"Echo").text(value).str()), value));
+    EXPECT_TRUE(sameText(one(CommandText(u"Store").text(value).text(value).str()), value));
+    ++stored;
+    // Inside SQL the value compares equal to itself passed twice and to
+    // what was stored: one value, not a look-alike.
+    EXPECT_EQ(one(CommandText(u"Same").text(value).text(value).str()), Variant(1));
+    // The other forms the component writes.
+    EXPECT_TRUE(sameText(one(CommandText(u"Echo").text(value).trailingBlank().str()), value));
+    auto rows = run(CommandText(u"Store").text(value).text(value, u" , ").str());
+    ++stored;
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(sameText(rows->value(0, 0), value));
+  }
+  EXPECT_EQ(count(u"log"), stored);
+  EXPECT_EQ(count(u"procedures"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, Quoting, testing::Values("UTF-8", "UTF-16le"),
+                         [](const auto& info) { return info.param[4] == '8' ? "Utf8" : "Utf16"; });
+
+TEST_F(Host, StoredTextIsOrdinaryUtf8ForOtherPrograms) {
+  db.exec("CREATE TABLE log(v TEXT)");
+  db.procedure("Store", "INSERT INTO log VALUES(?1)");
+  run(CommandText(u"Store").text(u"Ä日\xD83D\xDE00").str());
+  EXPECT_EQ(one(u"SELECT hex(v) FROM log"), Variant(u"C384E697A5F09F9880"));
+  EXPECT_EQ(one(u"SELECT length(v) FROM log"), Variant(3));
+}
+
+TEST_F(Host, TheFormsTheComponentSendsBindTheirArguments) {
+  db.procedure("Four", "SELECT ?1 AS a, ?2 AS b, ?3 AS c, ?4 AS d, typeof(?2) AS tb");
+  const struct {
+    const char16_t* call;
+    std::vector<Variant> row;
+  } cases[] = {
+      {u"Inventory.dbo.Four 'L','I' , 'ID', 'True'", {u"L", u"I", u"ID", u"True", u"text"}},
+      {u"Inventory.dbo.Four 'ref' ,'user' ", {u"ref", u"user", Variant::null(), Variant::null(), u"text"}},
+      {u"Inventory.dbo.Four 'id',-7", {u"id", -7, Variant::null(), Variant::null(), u"integer"}},
+      {u"Inventory.dbo.Four 'x',2.5,NULL", {u"x", 2.5, Variant::null(), Variant::null(), u"real"}},
+      {u"Inventory.dbo.Four 'x',9000000000", {u"x", std::int64_t{9000000000}, Variant::null(), Variant::null(), u"integer"}},
+      {u"Inventory.dbo.Four", {Variant::null(), Variant::null(), Variant::null(), Variant::null(), u"null"}},
+      {u"inventory.DBO.four '1'", {u"1", Variant::null(), Variant::null(), Variant::null(), u"null"}},
+      {u"[Inventory].[dbo].[FOUR] '1'", {u"1", Variant::null(), Variant::null(), Variant::null(), u"null"}},
+      {u"Inventory..Four '1'", {u"1", Variant::null(), Variant::null(), Variant::null(), u"null"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.call)));
+    auto rows = run(c.call);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rowCount(), 1u);
+    for (std::size_t col = 0; col < c.row.size(); ++col) EXPECT_EQ(rows->value(0, col), c.row[col]) << col;
+  }
+}
+
+TEST_F(Host, RefusesWhatItCannotRunNamingTheFault) {
+  db.procedure("Two", "SELECT ?1 AS a, ?2 AS b");
+  db.procedure("None", "SELECT 1 AS a");
+  db.procedure("Broken", "SELEC 1");
+  db.procedure("Empty", "  -- nothing here\n");
+  const struct {
+    const char16_t* call;
+    const char* says;
+  } cases[] = {
+      {u"Inventory.dbo.Two 'a','b','c'", "Procedure 'Two' takes 2 arguments; the call passes 3"},
+      {u"Inventory.dbo.None 'a'", "Procedure 'None' takes 0 arguments; the call passes 1"},
+      {u"Inventory.dbo.Empty 'a'", "Procedure 'Empty' takes 0 arguments; the call passes 1"},
+      {u"Inventory.dbo.Missing 'a'", "Unknown procedure 'Missing'"},
+      {u"Inventory.dbo.Two 'a", "Malformed procedure call to 'Two'"},
+      {u"Inventory.dbo.Broken", "Procedure 'Broken' failed: near \"SELEC\": syntax error"},
+      {u"select nosuch from tbInvSwitch", "no such column: nosuch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.call)));
+    const Error e = failure(c.call);
+    EXPECT_EQ(e.number(), kErrCommandFailed);
+    EXPECT_EQ(e.source(), u"Quillmere.SQLite");
+    EXPECT_NE(toUtf8(e.description()).find(c.says), std::string::npos) << e.what();
+  }
+  // The connection stays usable after each of them.
+  EXPECT_EQ(one(u"Inventory.dbo.None"), Variant(1));
+}
+
+TEST_F(Host, WithoutAProceduresTableNoProcedureIsKnown) {
+  db.exec("DROP TABLE procedures");
+  const Error e = failure(u"Inventory.dbo.Drug_Info 'a'");
+  EXPECT_EQ(e.number(), kErrCommandFailed);
+  EXPECT_NE(toUtf8(e.description()).find("Unknown procedure 'Drug_Info': the database has no procedures table"),
+            std::string::npos)
+      << e.what();
+  db.exec("CREATE TABLE procedures(name TEXT PRIMARY KEY COLLATE NOCASE, body TEXT NOT NULL)");
+  db.procedure("Drug_Info", "SELECT ?1 AS v");
+  EXPECT_EQ(one(u"Inventory.dbo.Drug_Info 'a'"), Variant(u"a"));
+}
+
+TEST_F(Host, TheLastStatementWithColumnsIsTheAnswer) {
+  db.exec("CREATE TABLE counter(n INTEGER); INSERT INTO counter VALUES(0)");
+  db.procedure("Bump",
+               "SELECT 'not this' AS first;"
+               "UPDATE counter SET n = n + ?1;"
+               "SELECT n AS now, ?2 AS tag FROM counter;"
+               "UPDATE counter SET n = n;");
+  db.procedure("Quiet", "UPDATE counter SET n = 0");
+  auto rows = run(u"Inventory.dbo.Bump 5,'x'");
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->columnCount(), 2u);
+  EXPECT_EQ(rows->columnName(0), u"now");
+  EXPECT_EQ(rows->value(0, 0), Variant(5));
+  EXPECT_EQ(rows->value(0, 1), Variant(u"x"));
+  EXPECT_EQ(run(u"Inventory.dbo.Quiet"), nullptr);
+  EXPECT_EQ(one(u"SELECT n FROM counter"), Variant(0));
+}
+
+TEST_F(Host, AFailingStatementRollsTheWholeCallBack) {
+  db.exec("CREATE TABLE item(code TEXT PRIMARY KEY); INSERT INTO item VALUES('AMX500');"
+          "CREATE TABLE issue(code TEXT NOT NULL REFERENCES item(code), qty INTEGER NOT NULL)");
+  db.procedure("Issue",
+               "INSERT INTO issue VALUES(?1, 1);"
+               "SELECT raise_error('Unknown item') WHERE NOT EXISTS (SELECT 1 FROM item WHERE code = ?2);"
+               "INSERT INTO issue VALUES(?1, ?3);"
+               "SELECT count(*) AS n FROM issue");
+  const struct {
+    const char16_t* call;
+    const char* says;
+  } failing[] = {
+      {u"Inventory.dbo.Issue 'AMX500','NOPE',2", "Unknown item"},        // refused by the body
+      {u"Inventory.dbo.Issue 'AMX500','AMX500',NULL", "NOT NULL constraint failed"},  // third statement
+      {u"Inventory.dbo.Issue 'NOPE','AMX500',2", "FOREIGN KEY constraint failed"},    // foreign keys are on
+  };
+  for (const auto& c : failing) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.call)));
+    const Error e = failure(c.call);
+    EXPECT_EQ(e.number(), kErrCommandFailed);
+    EXPECT_NE(toUtf8(e.description()).find(c.says), std::string::npos) << e.what();
+    EXPECT_EQ(count(u"issue"), 0);
+  }
+  // raise_error's text is the whole description.
+  EXPECT_EQ(failure(u"Inventory.dbo.Issue 'AMX500','NOPE',2").description(), u"Unknown item");
+  EXPECT_EQ(one(u"Inventory.dbo.Issue 'AMX500','AMX500',2"), Variant(2));
+}
+
+TEST_F(Host, PlainSqlOfSeveralStatementsIsOneUnitToo) {
+  db.exec("CREATE TABLE t(x INTEGER NOT NULL)");
+  EXPECT_EQ(failure(u"INSERT INTO t VALUES(1); INSERT INTO t VALUES(NULL)").number(), kErrCommandFailed);
+  EXPECT_EQ(count(u"t"), 0);
+  EXPECT_EQ(one(u"INSERT INTO t VALUES(1); INSERT INTO t VALUES(2); SELECT sum(x) FROM t"), Variant(3));
+  // A single statement may control the transaction itself.
+  run(u"BEGIN");
+  run(u"INSERT INTO t VALUES(10)");
+  run(u"ROLLBACK");
+  EXPECT_EQ(count(u"t"), 2);
+}
+
+TEST_F(Host, TheSwitchQueryRunsAsTheComponentWritesIt) {
+  db.setSwitch("88", 1);
+  db.setSwitchNull("89");
+  db.setSwitch("90", u"True");
+  auto q = [](const char16_t* key) {
+    return u"select isnull(KeyValue,0) as KeyValue from Inventory..tbInvSwitch where IDKey = '" + Text(key) + u"'";
+  };
+  auto rows = run(q(u"88"));
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->columnName(0), u"KeyValue");
+  EXPECT_EQ(rows->value(0, 0), Variant(1));
+  EXPECT_EQ(one(q(u"89")), Variant(0));
+  EXPECT_EQ(one(q(u"90")), Variant(u"True"));
+  rows = run(q(u"91"));
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->rowCount(), 0u);
+  EXPECT_EQ(one(u"SELECT ISNULL (KeyValue, 7) FROM Inventory.dbo.tbInvSwitch WHERE IDKey = '89'"), Variant(7));
+}
+
+TEST_F(Host, AdaptationLeavesLiteralsAndOtherNamesAlone) {
+  db.exec("CREATE TABLE \"Inventory..odd\"(v); INSERT INTO \"Inventory..odd\" VALUES('q');"
+          "CREATE TABLE MyInventory(v); INSERT INTO MyInventory VALUES('m')");
+  EXPECT_EQ(one(u"select 'Inventory..tbInvSwitch isnull(' as v"), Variant(u"Inventory..tbInvSwitch isnull("));
+  EXPECT_EQ(one(u"select v from \"Inventory..odd\""), Variant(u"q"));
+  EXPECT_EQ(one(u"select v from MyInventory -- Inventory..x\n"), Variant(u"m"));
+  EXPECT_EQ(one(u"select x.v from MyInventory x where x.v isnull or 1"), Variant(u"m"));
+  db.procedure("Sw", "SELECT isnull(KeyValue, 0) AS k FROM Inventory..tbInvSwitch WHERE IDKey = ?1");
+  db.setSwitch("88", 3);
+  EXPECT_EQ(one(u"Inventory.dbo.Sw '88'"), Variant(3));
+}
+
+TEST_F(Host, ValuesComeBackByTheirStoredType) {
+  db.exec("CREATE TABLE v(x)");
+  const struct {
+    const char* insert;
+    Variant value;
+  } cases[] = {
+      {"5", Variant(5)},
+      {"-2147483648", Variant(std::int32_t{-2147483647 - 1})},
+      {"2147483648", Variant(std::int64_t{2147483648})},
+      {"-9223372036854775808", Variant(std::int64_t{INT64_MIN})},
+      {"2.5", Variant(2.5)},
+      {"1e300", Variant(1e300)},
+      {"'text'", Variant(u"text")},
+      {"''", Variant(u"")},
+      {"'0012'", Variant(u"0012")},
+      {"NULL", Variant::null()},
+      {"x'00FF1a'", Variant(u"00FF1A")},
+      {"x''", Variant(u"")},
+      {"CAST('a' || char(0) || 'b' AS TEXT)", Variant(Text(u"a\0b", 3))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.insert);
+    db.exec(std::string("DELETE FROM v; INSERT INTO v VALUES(") + c.insert + ")");
+    EXPECT_EQ(one(u"SELECT x FROM v"), c.value);
+  }
+}
+
+TEST_F(Host, BodiesChangedOrDroppedElsewhereTakeEffectOnTheNextCall) {
+  db.procedure("P", "SELECT 'old' AS v");
+  EXPECT_EQ(one(u"Inventory.dbo.P"), Variant(u"old"));
+  db.procedure("P", "SELECT 'new' AS v");
+  EXPECT_EQ(one(u"Inventory.dbo.P"), Variant(u"new"));
+  // From reading to writing: the call takes the write lock it now needs.
+  db.exec("CREATE TABLE log(v)");
+  db.procedure("P", "INSERT INTO log VALUES(?1); INSERT INTO log VALUES(?1); SELECT count(*) AS v FROM log");
+  EXPECT_EQ(one(u"Inventory.dbo.P 'w'"), Variant(2));
+  db.exec("DELETE FROM procedures");
+  EXPECT_NE(toUtf8(failure(u"Inventory.dbo.P").description()).find("Unknown procedure 'P'"), std::string::npos);
+  db.procedure("p", "SELECT 'again' AS v");
+  EXPECT_EQ(one(u"Inventory.dbo.P"), Variant(u"again"));
+}
+
+TEST_F(Host, ABodyMayUseATableThatItCreates) {
+  db.procedure("Tmp",
+               "CREATE TEMP TABLE IF NOT EXISTS scratch(x);"
+               "DELETE FROM scratch;"
+               "INSERT INTO scratch VALUES(?1), (?1 * 2);"
+               "SELECT sum(x) AS s FROM scratch");
+  EXPECT_EQ(one(u"Inventory.dbo.Tmp 2"), Variant(6));
+  EXPECT_EQ(one(u"Inventory.dbo.Tmp 5"), Variant(15));
+  EXPECT_EQ(failure(u"Inventory.dbo.Tmp 1,2").number(), kErrCommandFailed);
+}
+
+TEST_F(Host, GetdateIsTheLocalTimeAsText) {
+  auto rows = run(u"SELECT getdate() AS g, abs(julianday(getdate()) - julianday('now', 'localtime')) * 86400 < 2 AS near");
+  ASSERT_TRUE(rows);
+  const Variant g = rows->value(0, 0);
+  ASSERT_EQ(g.type(), VarType::Text);
+  EXPECT_TRUE(std::regex_match(toUtf8(g.text()), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << toUtf8(g.text());
+  EXPECT_EQ(rows->value(0, 1), Variant(1));
+}
+
+TEST_F(Host, ManyDistinctPlainCommandsStayCorrect) {
+  // More texts than the statement cache holds, then the first ones again.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 150; ++i) {
+      const Text sql = u"SELECT " + fromUtf8(std::to_string(i)) + u" AS v";
+      ASSERT_EQ(one(sql), Variant(i));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::db

@@ -1,0 +1,121 @@
+// Making an Inventory database: once per path unless asked to replace, and
+// never half.
+#include "DemoFixture.h"
+
+#include <fstream>
+#include <set>
+
+#include "quillmere/Convert.h"
+
+namespace quillmere::test {
+namespace {
+
+std::string utf8(const std::filesystem::path& p) {
+  std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+Error creationError(const std::filesystem::path& path, bool replace) {
+  try {
+    createDemoDatabase(utf8(path), replace);
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "created " << utf8(path);
+  return Error(0, {}, {});
+}
+
+TEST(ProcedureSource, HoldsEveryProcedureTheComponentCalls) {
+  std::set<std::string> names;
+  for (const StoredProcedure& p : inventoryProcedures()) {
+    EXPECT_TRUE(names.insert(p.name).second) << p.name;
+    EXPECT_FALSE(p.body.empty()) << p.name;
+  }
+  EXPECT_EQ(names, (std::set<std::string>{
+                       "CSR_ChargeSlip", "Drug_AddStockCard", "Drug_ChargeSlip", "Drug_GenericInfo",
+                       "Drug_Info", "Drug_Invent", "Drug_IssuedMedicine", "Drug_ItemClassInfo",
+                       "Drug_ListPendingRequestsByStation", "Drug_ListPostedCSR", "Drug_ListPostedDrugs",
+                       "Drug_ListProfile", "Drug_ListProfileGeneric", "Drug_ListUnitDose", "Drug_Location",
+                       "Drug_ProcessPending", "Drug_RevokePending", "Drug_UpdateChargeSlip",
+                       "Pharma_ChargeSlip"}));
+}
+
+TEST_F(DemoDatabaseTest, ASecondCreationAtThePathFailsAndKeepsTheDatabase) {
+  post(u"Inventory.dbo.Drug_UpdateChargeSlip '1'");
+  conn_->Close();
+  Error e = creationError(path_, false);
+  EXPECT_NE(u8(e.description()).find(pathUtf8()), std::string::npos) << e.what();
+  EXPECT_NE(u8(e.description()).find("already exists"), std::string::npos) << e.what();
+
+  conn_ = connect();
+  EXPECT_DOUBLE_EQ(toDouble(query(u"Inventory.dbo.Drug_ChargeSlip").at(0, u"DispensingChargeSlip")), 10458);
+}
+
+TEST_F(DemoDatabaseTest, ReplacingMakesTheDatabaseAnew) {
+  post(u"Inventory.dbo.Drug_UpdateChargeSlip '1'");
+  conn_->Close();
+  createDemoDatabase(pathUtf8(), true);
+  conn_ = connect();
+  EXPECT_DOUBLE_EQ(toDouble(query(u"Inventory.dbo.Drug_ChargeSlip").at(0, u"DispensingChargeSlip")), 10457);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path_).concat(".creating")));
+}
+
+TEST(CreateDatabase, AFileThatIsNoDatabaseIsKeptUnlessReplaced) {
+  TempDirectory dir;
+  const auto path = dir.path() / "notes.db";
+  std::ofstream(path) << "not a database";
+  creationError(path, false);
+  std::ifstream in(path);
+  std::string content((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(content, "not a database");
+
+  createDemoDatabase(utf8(path), true);
+  auto conn = makeRef<Connection>();
+  conn->Open(u"Provider=SQLite;Data Source=" + fromUtf8(utf8(path)));
+  EXPECT_EQ(conn->State(), adStateOpen);
+}
+
+TEST(CreateDatabase, AFailedCreationLeavesNothingBehind) {
+  TempDirectory dir;
+  const auto path = dir.path() / "missing" / "Inventory.db";
+  Error e = creationError(path, false);
+  EXPECT_NE(u8(e.description()).find("Cannot create the database"), std::string::npos) << e.what();
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  EXPECT_NE(u8(creationError(dir.path(), true).description()).find("is a directory"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
+}
+
+TEST(CreateDatabase, AnEmptyDatabaseHasTheProceduresButNoData) {
+  TempDirectory dir;
+  const auto path = dir.path() / "Empty.db";
+  createInventoryDatabase(utf8(path), false);
+  auto conn = makeRef<Connection>();
+  conn->Open(u"Provider=SQLite;Data Source=" + fromUtf8(utf8(path)));
+  auto rs = makeRef<Recordset>();
+  rs->setCursorLocation(adUseClient);
+  rs->Open(u"Inventory.dbo.Drug_Info 'AMX500','20' ", conn.get(), adOpenDynamic, adLockReadOnly);
+  EXPECT_EQ(rs->RecordCount(), 0);
+  rs->Close();
+  conn->Execute(u"Inventory.dbo.Drug_UpdateChargeSlip '7'");
+  rs->Open(u"Inventory.dbo.Drug_ChargeSlip", conn.get(), adOpenDynamic, adLockReadOnly);
+  EXPECT_EQ(toDouble(rs->value(u"AdjustmentCSlip")), 1);
+  EXPECT_EQ(toDouble(rs->value(u"CashChargeSlip")), 0);
+}
+
+// The script runs on any SQLite connection, which is how tests that build
+// their own database take the real schema and procedures.
+TEST(CreateDatabase, TheScriptBuildsTheSameDatabaseOnATestDatabase) {
+  TestDatabase db;
+  db.exec("DROP TABLE procedures; DROP TABLE tbInvSwitch;");
+  db.exec(inventoryDatabaseScript(false));
+  auto conn = makeRef<Connection>();
+  conn->Open(db.connectionString());
+  auto rs = makeRef<Recordset>();
+  rs->setCursorLocation(adUseClient);
+  rs->Open(u"Inventory.dbo.Drug_ChargeSlip", conn.get(), adOpenDynamic, adLockReadOnly);
+  EXPECT_EQ(rs->fieldCount(), 7);
+}
+
+}  // namespace
+}  // namespace quillmere::test
