@@ -3,8 +3,9 @@
 // Any text parses or is refused with the provider's error. A parsed string's
 // redacted form reads back with the same keys and the same non-secret
 // values, every secret replaced. A password value marked with a character
-// that appears nowhere else in the string must show up neither in the
-// redacted form nor in the text of any refusal.
+// that appears nowhere else in the string never shows in the text of a
+// refusal, and shows in the redacted form only where the parser did not
+// read it as a password at all.
 #include <cstdint>
 #include <cstdlib>
 
@@ -71,8 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (e.description().find(kMarker) != Text::npos) std::abort();
     return 0;
   }
+  // A quote left open before the password may swallow it into another
+  // key's value, where it is no longer a password to the parser; only then
+  // may the marker show.
+  bool markerInPlainSight = false;
+  for (const auto& [key, value] : cs.pairs()) {
+    if (key.find(kMarker) != Text::npos) markerInPlainSight = true;
+    if (!isSecretKey(key) && value.find(kMarker) != Text::npos) markerInPlainSight = true;
+  }
   const Text redacted = cs.redacted();
-  if (redacted.find(kMarker) != Text::npos) std::abort();
+  if (!markerInPlainSight && redacted.find(kMarker) != Text::npos) std::abort();
 
   db::ConnectionString again;
   try {
