@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct Member {
   // What "the shared connection still works" means after this member failed.
   std::function<void(Object&, TestDatabase&)> probe;
 };
+
+void PrintTo(const Member& m, std::ostream* os) { *os << m.name; }
 
 const char* opName(Op op) {
   constexpr const char* names[] = {"Connection.Open", "Connection.Close", "Connection.Execute",
