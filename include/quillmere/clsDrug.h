@@ -6,6 +6,7 @@
 // result sets), also under objects that clients still hold.
 #pragma once
 
+#include "quillmere/Drug.h"
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 
@@ -20,6 +21,14 @@ class clsDrug : public Object {
   // it is, whatever the string; a failure re-raises under
   // "Quillwort.clsDrug.InitConnect" with the platform's number and text.
   bool InitConnect(const Text& strConnection);
+
+  // The Drug this root hands out: one is created with the root. Setting
+  // another (or nothing) replaces it without copying.
+  RefPtr<quillmere::Drug> Drug() const { return drug_; }
+  void setDrug(RefPtr<quillmere::Drug> drug) { drug_ = std::move(drug); }
+
+ private:
+  RefPtr<quillmere::Drug> drug_;
 };
 
 }  // namespace quillmere

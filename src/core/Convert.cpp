@@ -19,6 +19,7 @@
 // public conversions; the addition.
 #include "quillmere/Convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -344,8 +345,16 @@ std::size_t formatDouble(double d, char point, char* out) {
     *out = '0';
     return 1;
   }
+  // For a normal double, the shortest text that reads back as d is, when it
+  // has 15 digits or fewer, also d rounded to 15 digits, and much cheaper to
+  // get. (A subnormal's shortest text is coarser than that: 5E-324.)
   char sci[32];
-  auto res = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific, 14);
+  auto res = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
+  {
+    auto mantissa = std::find(sci, res.ptr, 'e') - sci - (d < 0);
+    if ((mantissa > 1 ? mantissa - 1 : mantissa) > 15 || std::fabs(d) < std::numeric_limits<double>::min())
+      res = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific, 14);
+  }
   const char* p = sci;
   if (*p == '-') {
     *o++ = '-';

@@ -5,9 +5,12 @@
 
 namespace quillmere {
 
-clsDrug::clsDrug() = default;
+clsDrug::clsDrug() : drug_(makeRef<quillmere::Drug>()) {}
 
-clsDrug::~clsDrug() { TearDownModuleData(); }
+clsDrug::~clsDrug() {
+  drug_.reset();
+  TearDownModuleData();
+}
 
 bool clsDrug::InitConnect(const Text& strConnection) {
   return withReraise(u"Quillwort.clsDrug.InitConnect", [&] {

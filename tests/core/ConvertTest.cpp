@@ -9,12 +9,17 @@
 // where Wine does not, and cover the types a script cannot make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -153,6 +158,38 @@ TEST(ConvertToText, NumbersBooleansDatesAndTheNullRules) {
   for (const auto& c : cases) EXPECT_EQ(outcome([&] { return toText(c.in); }), c.want.s) << label(c.in);
 }
 
+// The C library's %.15G is the same general form (15 digits, the exponent
+// switch at -5 and 15, two exponent digits at least) and rounds correctly:
+// an independent reference over many doubles of every magnitude, short
+// decimals (where the fast path is taken) and long ones.
+TEST(ConvertToText, DoublesMatchTheGeneralFormOfPrintf) {
+  std::mt19937_64 random(20261231);
+  auto reference = [](double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15G", d);
+    return fromUtf8(buf);
+  };
+  auto check = [&](double d) {
+    if (!std::isfinite(d) || d == 0) return;
+    ASSERT_EQ(toText(Variant(d)), reference(d)) << testing::PrintToString(d);
+  };
+  for (int i = 0; i < 100000; ++i) {
+    std::uint64_t bits = random();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    check(d);
+    check(static_cast<double>(static_cast<std::int64_t>(random() % 2000000001) - 1000000000) /
+          std::pow(10.0, static_cast<int>(random() % 30)));
+    check(static_cast<double>(random() >> 11) * std::pow(10.0, static_cast<int>(random() % 40) - 30));
+  }
+  for (double d :
+       {999999999999999.4, 999999999999999.5, 99999999999999.95, 0.000099999999999999995, 0.00009999999999999995,
+        1e15 - 1, 1e15 + 1, 2.2250738585072014e-308, 2.2250738585072009e-308, 5e-324, 1.7976931348623157e308}) {
+    check(d);
+    check(-d);
+  }
+}
+
 TEST(ConvertToText, ConcatenationTreatsNullAndEmptyAsEmptyText) {
   const std::vector<Case> cases = {
       {Variant::null(), u""},        {Variant(), u""},
@@ -228,6 +265,32 @@ TEST(ConvertToDouble, NumbersAndNumericTexts) {
       {Variant::missing(), Err{13}},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome([&] { return toDouble(c.in); }), c.want.s) << label(c.in);
+}
+
+// Decimal texts read exactly as the C library reads them (strtod rounds
+// correctly), with the runtime's blanks, signs and groups around them.
+TEST(ConvertToDouble, DecimalTextsReadAsStrtodReadsThem) {
+  std::mt19937_64 random(46387);
+  auto digits = [&](int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) s += static_cast<char>('0' + random() % 10);
+    return s;
+  };
+  for (int i = 0; i < 50000; ++i) {
+    std::string number = digits(1 + static_cast<int>(random() % 20));
+    if (random() % 2) number += "." + digits(static_cast<int>(random() % 20));
+    if (random() % 3 == 0) number += "e" + std::string(random() % 2 ? "-" : "+") + std::to_string(random() % 320);
+    const bool negative = random() % 2;
+    const double want = std::strtod(((negative ? "-" : "") + number).c_str(), nullptr);
+    if (std::isinf(want)) continue;
+    // The same number with blanks, a trailing sign and group separators
+    // (the runtime takes them anywhere after the first digit).
+    const std::size_t intEnd = std::min(number.find_first_of(".e"), number.size());
+    std::string text = " " + number.substr(0, 1);
+    for (std::size_t k = 1; k < intEnd; ++k) text += (random() % 4 ? "" : ",") + number.substr(k, 1);
+    text += number.substr(intEnd) + (negative ? "- " : " ");
+    EXPECT_EQ(toDouble(Variant(fromUtf8(text))), want) << text;
+  }
 }
 
 // A locale whose decimal separator is a comma: an installed one, or else
@@ -446,6 +509,36 @@ TEST(ConvertToDate, DateWithoutYearIsInTheCurrentYear) {
   double march5 = toDate(Variant(u"3/5"));
   EXPECT_EQ(dateToText(march5), u"3/5/" + fromUtf8(std::to_string(tm.tm_year + 1900)));
   EXPECT_EQ(toDate(Variant(u"Mar 5")), march5);
+}
+
+// Every date from 1 January 100 to 31 December 9999 against the standard
+// library's calendar: the text form names the right day and second, and
+// reads back as exactly the same value.
+TEST(ConvertToDate, TextFormAgreesWithTheCivilCalendarAndReadsBack) {
+  using namespace std::chrono;
+  const sys_days dayZero = year{1899} / December / 30;
+  std::mt19937_64 random(100);
+  for (long day = -657434; day <= 2958465; day += 1 + static_cast<long>(random() % 400)) {
+    const long secs = random() % 3 ? static_cast<long>(random() % 86400) : 0;
+    const double t = secs / 86400.0;
+    const double serial = day < 0 ? day - t : day + t;
+    const year_month_day ymd{dayZero + days{day}};
+    std::string want;
+    if (day != 0) {
+      want = std::to_string(static_cast<unsigned>(ymd.month())) + "/" +
+             std::to_string(static_cast<unsigned>(ymd.day())) + "/" + std::to_string(static_cast<int>(ymd.year()));
+    }
+    if (day == 0 || secs != 0) {
+      char clock[16];
+      long h = secs / 3600;
+      std::snprintf(clock, sizeof clock, "%ld:%02ld:%02ld %s", h % 12 == 0 ? 12 : h % 12, secs / 60 % 60, secs % 60,
+                    h < 12 ? "AM" : "PM");
+      want += (want.empty() ? "" : " ") + std::string(clock);
+    }
+    const Text text = dateToText(serial);
+    ASSERT_EQ(test::u8(text), want) << "serial " << serial;
+    ASSERT_EQ(toDate(Variant(text)), serial) << want;
+  }
 }
 
 TEST(ConvertToDate, TextFormRoundTripsToTheSecond) {

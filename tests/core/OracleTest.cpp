@@ -4,9 +4,10 @@
 // VBScript file, through Wine's cscript (CStr, "" &, CDbl, CInt, CLng, CBool,
 // CDate, v + 1, v + v; and the sum of every pair of a few typical values);
 // both print every result in the same form and the two are compared value
-// by value. Where the runtime that Wine
-// ships is itself wrong, or where the component deliberately reads more than
-// the runtime does, the row says so and why; every other difference fails.
+// by value. Where the runtime that Wine ships is itself wrong, or where the
+// component deliberately reads more than the runtime does, the row says so
+// and why; every other difference fails, and so does a marked one that no
+// longer differs.
 // One cscript run covers the whole table, in a Wine prefix kept under the
 // build directory between runs.
 #include <gtest/gtest.h>

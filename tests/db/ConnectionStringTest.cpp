@@ -50,6 +50,7 @@ TEST(ConnectionStringParse, RefusesMalformedStringsWithoutShowingValues) {
       {u"Provider=SQLite;=s3cret", "without a key"},
       {u"Provider", "without '='"},
       {u"Password=s3cret;Server", "without '='"},
+      {u"PWD=ab;s3cret;Server=x", "without '='"},
       {u"Password={s3cret", "closing '}'"},
       {u"Password={s3cret}}", "closing '}'"},
       {u"Password=\"s3cret", "closing quote"},
