@@ -23,6 +23,7 @@
 #include "quillmere/Classification.h"
 #include "quillmere/Clinic.h"
 #include "quillmere/Convert.h"
+#include "quillmere/Drug.h"
 #include "quillmere/Generic.h"
 #include "quillmere/Invent.h"
 #include "quillmere/Location.h"
@@ -42,30 +43,64 @@ enum class Handling { Standard, Reraise, None };
 
 struct Step {
   Op op;
-  const char* stores = nullptr;  // the property stored once this step has passed
+  std::string stores = {};  // the property stored once this step has passed
 };
 
 using Snapshot = std::vector<std::pair<std::string, Variant>>;
 
 // Checkpoints first..last (1-based, inclusive) belong to a nested member
-// whose own handling decides what the caller sees.
+// whose own handling decides what the caller sees (the innermost one, as
+// every member around it here lets failures through unchanged).
 struct Nested {
   std::size_t first, last;
   Handling handling;
   Text source;
 };
 
+// The platform operations of a member in order, with the ranges that
+// belong to the members it calls.
+struct Sequence {
+  std::vector<Step> steps;
+  std::vector<Nested> nested;
+
+  Sequence() = default;
+  Sequence(std::vector<Step> s) : steps(std::move(s)) {}  // NOLINT: a list of steps is a sequence
+
+  Sequence& then(const Sequence& inner) {
+    const std::size_t offset = steps.size();
+    steps.insert(steps.end(), inner.steps.begin(), inner.steps.end());
+    for (Nested n : inner.nested) {
+      n.first += offset;
+      n.last += offset;
+      nested.push_back(n);
+    }
+    return *this;
+  }
+  Sequence& nest(const Sequence& inner, Handling handling, Text source) {
+    const std::size_t first = steps.size() + 1;
+    then(inner);
+    nested.push_back({first, steps.size(), handling, std::move(source)});
+    return *this;
+  }
+  // The property stored once the last step so far has passed.
+  Sequence& thenStores(std::string property) {
+    steps.back().stores = std::move(property);
+    return *this;
+  }
+};
+
 struct Member {
   std::string name;
   Handling handling;
   Text source;  // the standard handler's or the re-raise's; unused for none
-  std::vector<Step> steps;
-  std::vector<Nested> nested;
+  Sequence sequence;
   std::function<RefPtr<Object>(TestDatabase&)> make;  // a fresh object holding old values
   std::function<void(Object&, TestDatabase&)> run;
   std::function<Snapshot(Object&)> snapshot;
   // What "the shared connection still works" means after this member failed.
   std::function<void(Object&, TestDatabase&)> probe;
+  // Checks of its own after the run failing at step n (0: the clean run).
+  std::function<void(std::size_t n, Object&)> after;
 };
 
 void PrintTo(const Member& m, std::ostream* os) { *os << m.name; }
@@ -83,14 +118,14 @@ void probeSharedConnection(Object&, TestDatabase&) {
 }
 
 template <class T>
-Member member(std::string name, Handling handling, Text source, std::vector<Step> steps,
+Member member(std::string name, Handling handling, Text source, Sequence sequence,
               std::function<void(T&)> preset, std::function<void(T&)> run,
               std::function<Snapshot(T&)> snapshot = {}) {
   Member m;
   m.name = std::move(name);
   m.handling = handling;
   m.source = std::move(source);
-  m.steps = std::move(steps);
+  m.sequence = std::move(sequence);
   m.make = [preset](TestDatabase&) {
     auto obj = makeRef<T>();
     if (preset) preset(*obj);
@@ -102,20 +137,24 @@ Member member(std::string name, Handling handling, Text source, std::vector<Step
   return m;
 }
 
-std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// A query's opening steps, its row read column by column, and its close.
-std::vector<Step> lookup(std::initializer_list<const char*> stores) {
+// A query's opening steps, its row read column by column (each column's
+// property stored once it is read; "" for a column only looked at), and
+// its close.
+Sequence lookup(const std::string& prefix, std::initializer_list<const char*> stores) {
   std::vector<Step> steps{{Op::RecordsetOpen}, {Op::RecordCount}};
-  for (const char* p : stores) steps.push_back({Op::FieldRead, p});
+  for (const char* p : stores) steps.push_back({Op::FieldRead, *p ? prefix + p : std::string()});
   steps.push_back({Op::RecordsetClose});
   return steps;
 }
+Sequence lookup(std::initializer_list<const char*> stores) { return lookup("", stores); }
 
-const std::vector<Step> kSwitchRead = lookup({nullptr});
+// The first steps of a query, up to its row's last column, and its close.
+Sequence rowOf(const Sequence& query) {
+  return std::vector<Step>(query.steps.begin(), query.steps.end() - 1);
+}
+Sequence closeOf(const Sequence& query) { return std::vector<Step>{query.steps.back()}; }
+
+const Sequence kSwitchRead = lookup({""});
 
 // ---- the record classes -------------------------------------------------
 
@@ -144,15 +183,9 @@ Snapshot snapLocation(const Location& l, const std::string& prefix = "") {
           {prefix + "Clinic.ClinicCode", l.Clinic()->ClinicCode()}};
 }
 
-std::vector<Step> locationSteps(const std::string& prefix = "") {
-  // The names live as long as the table: one static copy per prefix.
-  static std::vector<std::unique_ptr<std::string>> names;
-  auto name = [&](const char* p) {
-    names.push_back(std::make_unique<std::string>(prefix + p));
-    return names.back()->c_str();
-  };
-  return lookup({name("LocationCode"), name("LocationName"), name("Status"), name("IsDispensingArea"),
-                 name("IsWareHouse"), name("AllowOrder"), name("AllowReceive"), name("ClinicCode")});
+Sequence locationSearch(const std::string& prefix = "") {
+  return lookup(prefix, {"LocationCode", "LocationName", "Status", "IsDispensingArea", "IsWareHouse",
+                         "AllowOrder", "AllowReceive", "ClinicCode"});
 }
 
 void presetInvent(Invent& inv) {
@@ -175,67 +208,295 @@ void presetInvent(Invent& inv) {
   presetLocation(*inv.Location());
 }
 
-Snapshot snapInvent(const Invent& inv) {
-  Snapshot s{{"LocationCode", inv.LocationCode()},
-             {"DrugCode", inv.DrugCode()},
-             {"ExpiryDate", inv.ExpiryDate()},
-             {"MarkupIn", inv.MarkupIn()},
-             {"MarkupOut", inv.MarkupOut()},
-             {"Packing", inv.Packing()},
-             {"NetAmount", inv.NetAmount()},
-             {"QuantityIn", inv.QuantityIn()},
-             {"QuantityOut", inv.QuantityOut()},
-             {"StockOnHand", inv.StockOnHand()},
-             {"OnOrder", inv.OnOrder()},
-             {"SellingPriceIn", inv.SellingPriceIn()},
-             {"SellingPriceOut", inv.SellingPriceOut()},
-             {"Status", inv.Status()},
-             {"AverageCost", inv.AverageCost()},
-             {"MinStockLevel", inv.MinStockLevel()},
-             {"UnitOfMeasureID", inv.UnitOfMeasureID()},
-             {"AdditionalCost", inv.AdditionalCost()},
-             {"BarCode", inv.BarCode()},
-             {"RateA", inv.RateA()},
-             {"RateB", inv.RateB()},
-             {"RateC", inv.RateC()},
-             {"RateD", inv.RateD()},
-             {"RateE", inv.RateE()},
-             {"OPRate", inv.OPRate()},
-             {"MacDiscAmount", inv.MacDiscAmount()},
-             {"MacDiscPercent", inv.MacDiscPercent()},
-             {"MacExpiry", inv.MacExpiry()},
-             {"DrugName", inv.DrugName()},
-             {"UnitOfMeasureName", inv.UnitOfMeasureName()},
-             {"FoundLocation", inv.FoundLocation()}};
-  for (auto& p : snapLocation(*inv.Location(), "Location.")) s.push_back(std::move(p));
+Snapshot snapInvent(const Invent& inv, const std::string& prefix = "") {
+  Snapshot s{{prefix + "LocationCode", inv.LocationCode()},
+             {prefix + "DrugCode", inv.DrugCode()},
+             {prefix + "ExpiryDate", inv.ExpiryDate()},
+             {prefix + "MarkupIn", inv.MarkupIn()},
+             {prefix + "MarkupOut", inv.MarkupOut()},
+             {prefix + "Packing", inv.Packing()},
+             {prefix + "NetAmount", inv.NetAmount()},
+             {prefix + "QuantityIn", inv.QuantityIn()},
+             {prefix + "QuantityOut", inv.QuantityOut()},
+             {prefix + "StockOnHand", inv.StockOnHand()},
+             {prefix + "OnOrder", inv.OnOrder()},
+             {prefix + "SellingPriceIn", inv.SellingPriceIn()},
+             {prefix + "SellingPriceOut", inv.SellingPriceOut()},
+             {prefix + "Status", inv.Status()},
+             {prefix + "AverageCost", inv.AverageCost()},
+             {prefix + "MinStockLevel", inv.MinStockLevel()},
+             {prefix + "UnitOfMeasureID", inv.UnitOfMeasureID()},
+             {prefix + "AdditionalCost", inv.AdditionalCost()},
+             {prefix + "BarCode", inv.BarCode()},
+             {prefix + "RateA", inv.RateA()},
+             {prefix + "RateB", inv.RateB()},
+             {prefix + "RateC", inv.RateC()},
+             {prefix + "RateD", inv.RateD()},
+             {prefix + "RateE", inv.RateE()},
+             {prefix + "OPRate", inv.OPRate()},
+             {prefix + "MacDiscAmount", inv.MacDiscAmount()},
+             {prefix + "MacDiscPercent", inv.MacDiscPercent()},
+             {prefix + "MacExpiry", inv.MacExpiry()},
+             {prefix + "DrugName", inv.DrugName()},
+             {prefix + "UnitOfMeasureName", inv.UnitOfMeasureName()},
+             {prefix + "FoundLocation", inv.FoundLocation()}};
+  for (auto& p : snapLocation(*inv.Location(), prefix + "Location.")) s.push_back(std::move(p));
   return s;
 }
 
-std::vector<Step> inventSteps() {
-  const auto row = lookup({"LocationCode", "DrugCode", "ExpiryDate", "MarkupIn", "MarkupOut", "Packing",
-                           "NetAmount", "QuantityIn", "QuantityOut", "StockOnHand", "OnOrder", "SellingPriceIn",
-                           "SellingPriceOut", "Status", "AverageCost", "MinStockLevel", "UnitOfMeasureID",
-                           "AdditionalCost", "BarCode", "RateA", "RateB", "RateC", "RateD", "RateE", "OPRate",
-                           "MacDiscAmount", "MacDiscPercent", "MacExpiry"});
-  // The row's own close comes after the location lookup, which stores
-  // FoundLocation once it has answered.
-  std::vector<Step> location = locationSteps("Location.");
-  location.back().stores = "FoundLocation";
-  return kSwitchRead + std::vector<Step>(row.begin(), row.end() - 1) + location + std::vector<Step>{row.back()};
+// The switch read, the row, the location lookup (its own handler), and the
+// row's close; FoundLocation is stored once the location lookup answered.
+Sequence inventSearch(const std::string& prefix = "") {
+  const Sequence row =
+      lookup(prefix, {"LocationCode", "DrugCode", "ExpiryDate", "MarkupIn", "MarkupOut", "Packing", "NetAmount",
+                      "QuantityIn", "QuantityOut", "StockOnHand", "OnOrder", "SellingPriceIn", "SellingPriceOut",
+                      "Status", "AverageCost", "MinStockLevel", "UnitOfMeasureID", "AdditionalCost", "BarCode",
+                      "RateA", "RateB", "RateC", "RateD", "RateE", "OPRate", "MacDiscAmount", "MacDiscPercent",
+                      "MacExpiry"});
+  Sequence s = kSwitchRead;
+  s.then(rowOf(row))
+      .nest(locationSearch(prefix + "Location."), Handling::Standard, u"Location:Search Method")
+      .thenStores(prefix + "FoundLocation")
+      .then(closeOf(row));
+  return s;
 }
 
-Member inventSearch(bool longForm) {
+Member inventSearchMember(bool longForm) {
   Member m = member<Invent>(longForm ? "Invent.Search, long form" : "Invent.Search, short form", Handling::None,
-                            u"", inventSteps(), presetInvent,
-                            [](Invent& inv) { inv.Search(u"AMX500", u"20", u"P-77", true); }, snapInvent);
-  const std::size_t locationFirst = kSwitchRead.size() + 2 + 28 + 1;
-  m.nested.push_back({locationFirst, locationFirst + 10, Handling::Standard, u"Location:Search Method"});
+                            u"", inventSearch(), presetInvent,
+                            [](Invent& inv) { inv.Search(u"AMX500", u"20", u"P-77", true); },
+                            [](Invent& inv) { return snapInvent(inv); });
   auto make = m.make;
   m.make = [make, longForm](TestDatabase& db) {
     db.setSwitch("89", Variant(std::int32_t{longForm ? 1 : 0}));
     return make(db);
   };
   return m;
+}
+
+void presetClassification(Classification& c) {
+  c.setClassificationCode(u"old");
+  c.setClassification(u"old");
+  c.setClassificationType(u"old");
+  c.setActive(false);
+}
+
+Snapshot snapClassification(const Classification& c, const std::string& prefix = "") {
+  return {{prefix + "ClassificationCode", c.ClassificationCode()},
+          {prefix + "Classification", c.getClassification()},
+          {prefix + "ClassificationType", c.ClassificationType()},
+          {prefix + "Active", c.Active()}};
+}
+
+Sequence classificationSearch(const std::string& prefix = "") {
+  return lookup(prefix, {"ClassificationCode", "Classification", "ClassificationType", "Active"});
+}
+
+void presetGeneric(Generic& g) {
+  g.setGenericID(-1);
+  g.setGenericName(u"old");
+  g.setClassificationID(-1);
+  g.setClassificationName(u"old");
+  g.setActive(false);
+  g.setDescription(u"kept");
+}
+
+Snapshot snapGeneric(const Generic& g, const std::string& prefix = "") {
+  return {{prefix + "GenericID", g.GenericID()},
+          {prefix + "GenericName", g.GenericName()},
+          {prefix + "ClassificationID", g.ClassificationID()},
+          {prefix + "ClassificationName", g.ClassificationName()},
+          {prefix + "Active", g.Active()},
+          {prefix + "Description", g.Description()}};
+}
+
+Sequence genericSearch(const std::string& prefix = "") {
+  return lookup(prefix, {"GenericID", "GenericName", "ClassificationID", "ClassificationName", "Active"});
+}
+
+// ---- the Drug -----------------------------------------------------------
+
+void presetDrug(Drug& d) {
+  for (auto set : {&Drug::setCategory, &Drug::setDescription, &Drug::setDrugCode, &Drug::setDrugName,
+                   &Drug::setGenericCode, &Drug::setGenericName, &Drug::setSupplierType, &Drug::setSupplierCode,
+                   &Drug::setOralOrInjectible, &Drug::setItemClassification, &Drug::setItemClassificationName,
+                   &Drug::setLocationCode})
+    (d.*set)(u"old");
+  for (auto set : {&Drug::setDownTime, &Drug::setFreight, &Drug::setListCost, &Drug::setMarkupIn,
+                   &Drug::setMarkupOut, &Drug::setPacking, &Drug::setSalesTax, &Drug::setVAT})
+    (d.*set)(-1);
+  d.setStatus(false);
+  d.setClassificationCode(-1);
+  d.setUnitOfMeasureID(-1);
+  d.setFoundInvent(false);
+  d.setSeniorCitizenDiscounted(false);
+  presetGeneric(*d.Generic());
+  presetClassification(*d.Classification());
+  presetInvent(*d.Invent());
+}
+
+Snapshot snapDrug(const Drug& d) {
+  Snapshot s{{"Category", d.Category()},
+             {"Description", d.Description()},
+             {"DownTime", d.DownTime()},
+             {"DrugCode", d.DrugCode()},
+             {"DrugName", d.DrugName()},
+             {"Freight", d.Freight()},
+             {"GenericCode", d.GenericCode()},
+             {"GenericName", d.GenericName()},
+             {"ListCost", d.ListCost()},
+             {"MarkupIn", d.MarkupIn()},
+             {"MarkupOut", d.MarkupOut()},
+             {"Packing", d.Packing()},
+             {"SalesTax", d.SalesTax()},
+             {"Status", d.Status()},
+             {"SupplierType", d.SupplierType()},
+             {"VAT", d.VAT()},
+             {"ClassificationCode", d.ClassificationCode()},
+             {"SupplierCode", d.SupplierCode()},
+             {"OralOrInjectible", d.OralOrInjectible()},
+             {"UnitOfMeasureID", d.UnitOfMeasureID()},
+             {"ItemClassification", d.ItemClassification()},
+             {"ItemClassificationName", d.ItemClassificationName()},
+             {"FoundInvent", d.FoundInvent()},
+             {"SeniorCitizenDiscounted", d.SeniorCitizenDiscounted()},
+             {"LocationCode", d.LocationCode()}};
+  for (auto& p : snapGeneric(*d.Generic(), "Generic.")) s.push_back(std::move(p));
+  for (auto& p : snapClassification(*d.Classification(), "Classification.")) s.push_back(std::move(p));
+  for (auto& p : snapInvent(*d.Invent(), "Invent.")) s.push_back(std::move(p));
+  return s;
+}
+
+// The row of Drug_Info column by column, each child's lookup where the row
+// asks for it, the warning switch, and the row's close.
+Sequence searchDrug() {
+  Sequence s = lookup({"Category", "Description", "DownTime", "DrugCode", "DrugName", "Freight", "GenericCode",
+                       ""});  // GenericCode again, for the generic lookup
+  s.steps.pop_back();         // the row's close comes last
+  s.nest(genericSearch("Generic."), Handling::Reraise, u"Generic.Search")
+      .then(std::vector<Step>{{Op::FieldRead, "GenericName"},
+                              {Op::FieldRead, "ListCost"},
+                              {Op::FieldRead, "MarkupIn"},
+                              {Op::FieldRead, "MarkupOut"},
+                              {Op::FieldRead, "Packing"},
+                              {Op::FieldRead, "SalesTax"},
+                              {Op::FieldRead, "Status"},
+                              {Op::FieldRead, "SupplierType"},
+                              {Op::FieldRead, "VAT"},
+                              {Op::FieldRead, "ClassificationCode"},
+                              {Op::FieldRead, "SupplierCode"},
+                              {Op::FieldRead, "OralOrInjectible"},
+                              {Op::FieldRead, "UnitOfMeasureID"},
+                              {Op::FieldRead, "ItemClassification"},
+                              {Op::FieldRead, "ItemClassificationName"},
+                              {Op::FieldRead}})  // ItemClassification again
+      .nest(classificationSearch("Classification."), Handling::Standard, u"Classification:Search Method")
+      .then(inventSearch("Invent."))
+      .thenStores("FoundInvent")
+      .then(std::vector<Step>{{Op::FieldRead, "SeniorCitizenDiscounted"}})
+      .then(kSwitchRead)
+      .then(std::vector<Step>{{Op::RecordsetClose}});
+  return s;
+}
+
+// A list method works on its own result set of the module data. Each round
+// starts with that result set open on an earlier answer (the rows of the
+// identification "OLD"), which a client still holds; the member closes it
+// and opens it again on "NEW". A failing close leaves it open on the old
+// rows, a failing open leaves it closed; it is always the same object.
+Member listMember(const char* name, Handling handling, Text source, ListSlot slot,
+                  std::function<RefPtr<Recordset>(Drug&, const Text&)> list) {
+  Member m = member<Drug>(std::string("Drug.") + name, handling, std::move(source),
+                          std::vector<Step>{{Op::RecordsetClose}, {Op::RecordsetOpen}}, {}, [](Drug&) {});
+  m.run = [list, slot](Object& o, TestDatabase&) {
+    RefPtr<Recordset> rs = list(static_cast<Drug&>(o), u"NEW");
+    EXPECT_EQ(rs.get(), ListResultSet(slot).get()) << "handed out another object than its result set";
+  };
+  auto make = m.make;
+  m.make = [make, list](TestDatabase& db) {
+    RefPtr<Object> d = make(db);
+    list(static_cast<Drug&>(*d), u"OLD");
+    return d;
+  };
+  m.after = [slot](std::size_t n, Object&) {
+    RefPtr<Recordset> rs = ListResultSet(slot);
+    if (n == 1) {
+      ASSERT_EQ(rs->State(), adStateOpen) << "a failing close closed it all the same";
+      EXPECT_EQ(rs->value(0), Variant(u"OLD"));
+    } else if (n == 2) {
+      EXPECT_EQ(rs->State(), adStateClosed);
+    } else {
+      ASSERT_EQ(rs->State(), adStateOpen);
+      EXPECT_EQ(rs->value(0), Variant(u"NEW"));
+    }
+  };
+  return m;
+}
+
+std::vector<Member> drugMembers() {
+  std::vector<Member> out;
+  out.push_back(member<Drug>("Drug.SearchDrug", Handling::None, u"", searchDrug(), presetDrug,
+                             [](Drug& d) { EXPECT_TRUE(d.SearchDrug(u"AMX500")); }, snapDrug));
+
+  out.push_back(listMember("ListProfileGeneric", Handling::Standard, u"Drug: ListProfileGeneric Method",
+                           ListSlot::Profile,
+                           [](Drug& d, const Text& id) { return d.ListProfileGeneric(id, std::int16_t{12}); }));
+  out.push_back(listMember("ListProfile", Handling::Standard, u"Drug: ListProfile Method", ListSlot::Profile,
+                           [](Drug& d, const Text& id) { return d.ListProfile(id, u"AMX500"); }));
+  out.push_back(listMember("ListUnitDose", Handling::Standard, u"Drug: ListUnitDose Method", ListSlot::UnitDose,
+                           [](Drug& d, const Text& id) { return d.ListUnitDose(id); }));
+  out.push_back(listMember("ListPendingRequests", Handling::Standard, u"Drug: ListPendingRequests Method",
+                           ListSlot::PendingRequests,
+                           [](Drug& d, const Text& id) { return d.ListPendingRequests(id, u"ST1"); }));
+  out.push_back(listMember("ListChargeSlip", Handling::Reraise, u"Drug.ListChargeSlip", ListSlot::ChargeSlip,
+                           [](Drug& d, const Text& id) { return d.ListChargeSlip(id); }));
+  out.push_back(listMember("ListChargeSlipCSR", Handling::Reraise, u"Drug.ListChargeSlipCSR",
+                           ListSlot::ChargeSlipCSR, [](Drug& d, const Text& id) { return d.ListChargeSlipCSR(id); }));
+  out.push_back(listMember("ListPostedDrugs", Handling::Reraise, u"Drug.ListPostedDrugs", ListSlot::PostedDrugs,
+                           [](Drug& d, const Text& id) { return d.ListPostedDrugs(id); }));
+  out.push_back(listMember("ListPostedCSR", Handling::Reraise, u"Drug.ListPostedCSR", ListSlot::PostedCSR,
+                           [](Drug& d, const Text& id) { return d.ListPostedCSR(id); }));
+
+  for (const auto& [name, csr] : {std::pair{"QuantityIssued", false}, std::pair{"QuantityIssuedCSR", true}})
+    out.push_back(member<Drug>(std::string("Drug.") + name, Handling::Reraise, u"Drug." + fromUtf8(name),
+                               lookup({""}), {}, [csr = csr](Drug& d) {
+                                 EXPECT_EQ(csr ? d.QuantityIssuedCSR(u"P-77", u"AMX500")
+                                               : d.QuantityIssued(u"P-77", u"AMX500"),
+                                           6.5);
+                               }));
+
+  // A posting's procedure answers a row, so the member closes what it
+  // opened. Its work is done once the open has passed: a failing close
+  // leaves it done.
+  const Sequence posting = std::vector<Step>{{Op::RecordsetOpen, "Postings"}, {Op::RecordsetClose}};
+  auto snapPostings = [](Drug&) {
+    RefPtr<Recordset> rs = SharedConnection().Execute(u"SELECT count(*) AS n FROM postings");
+    return Snapshot{{"Postings", rs->value(0)}};
+  };
+  out.push_back(member<Drug>(
+      "Drug.ProcessRequests", Handling::Standard, u"Drug: ProcessRequest Method", posting, {},
+      [](Drug& d) {
+        d.ProcessRequests(u"H1", u"P-77", u"AMX500", u"12/22/2026", u"R1", 2, 0.5, 0, 125.75, u"U1", u"D1", u"B1",
+                          u"20", u"21", u"RM1", u"Q1");
+      },
+      snapPostings));
+  out.push_back(member<Drug>("Drug.RevokePendingRequest", Handling::Standard, u"Drug: RevokePendingRequest Method",
+                             posting, {}, [](Drug& d) { d.RevokePendingRequest(u"R1", u"U1"); }, snapPostings));
+  out.push_back(member<Drug>(
+      "Drug.AppendStockCard", Handling::Standard, u"Drug: AppendStockCard Method", posting, {},
+      [](Drug& d) {
+        d.AppendStockCard(u"H1", u"P-77", u"AMX500", u"12/22/2026", u"R1", 10, 2.5, 0, u"U1", u"D1", u"B1", u"20",
+                          u"21", u"RM1", std::int16_t{2});
+      },
+      snapPostings));
+  // Each round starts from an empty postings table, so the old and the new
+  // count are 0 and 1 whatever earlier rounds posted.
+  for (auto it = out.end() - 3; it != out.end(); ++it)
+    it->make = [make = it->make](TestDatabase& db) {
+      db.exec("DELETE FROM postings");
+      return make(db);
+    };
+  return out;
 }
 
 Snapshot snapCounters() {
@@ -280,12 +541,13 @@ std::vector<Member> chargeSlipMembers() {
   for (const auto& n : numbers)
     out.push_back(member<ChargeSlip>(std::string("ChargeSlip.") + n.name, Handling::Standard,
                                      u"ChargeSlip:" + fromUtf8(n.name) + u" Method",
-                                     {{Op::RecordsetOpen}, {Op::FieldRead}, {Op::RecordsetClose}}, {},
+                                     std::vector<Step>{{Op::RecordsetOpen}, {Op::FieldRead}, {Op::RecordsetClose}}, {},
                                      [m = n.member](ChargeSlip& c) { (void)(c.*m)(); }));
   // A failed update must not have moved any counter.
   for (const auto& u : updates)
     out.push_back(member<ChargeSlip>(std::string("ChargeSlip.") + u.name, Handling::Standard,
-                                     u"ChargeSlip:" + fromUtf8(u.name) + u" Method", {{Op::Execute}}, {},
+                                     u"ChargeSlip:" + fromUtf8(u.name) + u" Method",
+                                     std::vector<Step>{{Op::Execute}}, {},
                                      [m = u.member](ChargeSlip& c) { (c.*m)(); },
                                      [](ChargeSlip&) { return snapCounters(); }));
   return out;
@@ -296,7 +558,7 @@ Member initConnect() {
   m.name = "clsDrug.InitConnect";
   m.handling = Handling::Reraise;
   m.source = u"Quillwort.clsDrug.InitConnect";
-  m.steps = {{Op::ConnectionOpen, "State"}};
+  m.sequence = std::vector<Step>{{Op::ConnectionOpen, "State"}};
   // A root of its own on a closed connection; its teardown at the end of
   // each round closes what the round opened.
   m.make = [](TestDatabase&) {
@@ -317,46 +579,18 @@ std::vector<Member> allMembers() {
   std::vector<Member> all;
   all.push_back(initConnect());
   all.push_back(member<Location>("Location.Search", Handling::Standard, u"Location:Search Method",
-                                 locationSteps(), presetLocation, [](Location& l) { l.Search(u"20"); },
+                                 locationSearch(), presetLocation, [](Location& l) { l.Search(u"20"); },
                                  [](Location& l) { return snapLocation(l); }));
-  all.push_back(member<Classification>(
-      "Classification.Search", Handling::Standard, u"Classification:Search Method",
-      lookup({"ClassificationCode", "Classification", "ClassificationType", "Active"}),
-      [](Classification& c) {
-        c.setClassificationCode(u"old");
-        c.setClassification(u"old");
-        c.setClassificationType(u"old");
-        c.setActive(false);
-      },
-      [](Classification& c) { c.Search(u"ANTI"); },
-      [](Classification& c) {
-        return Snapshot{{"ClassificationCode", c.ClassificationCode()},
-                        {"Classification", c.getClassification()},
-                        {"ClassificationType", c.ClassificationType()},
-                        {"Active", c.Active()}};
-      }));
-  all.push_back(member<Generic>(
-      "Generic.Search", Handling::Reraise, u"Generic.Search",
-      lookup({"GenericID", "GenericName", "ClassificationID", "ClassificationName", "Active"}),
-      [](Generic& g) {
-        g.setGenericID(-1);
-        g.setGenericName(u"old");
-        g.setClassificationID(-1);
-        g.setClassificationName(u"old");
-        g.setActive(false);
-        g.setDescription(u"kept");
-      },
-      [](Generic& g) { g.Search(std::int16_t{12}); },
-      [](Generic& g) {
-        return Snapshot{{"GenericID", g.GenericID()},
-                        {"GenericName", g.GenericName()},
-                        {"ClassificationID", g.ClassificationID()},
-                        {"ClassificationName", g.ClassificationName()},
-                        {"Active", g.Active()},
-                        {"Description", g.Description()}};
-      }));
-  all.push_back(inventSearch(false));
-  all.push_back(inventSearch(true));
+  all.push_back(member<Classification>("Classification.Search", Handling::Standard, u"Classification:Search Method",
+                                       classificationSearch(), presetClassification,
+                                       [](Classification& c) { c.Search(u"ANTI"); },
+                                       [](Classification& c) { return snapClassification(c); }));
+  all.push_back(member<Generic>("Generic.Search", Handling::Reraise, u"Generic.Search", genericSearch(),
+                                presetGeneric, [](Generic& g) { g.Search(std::int16_t{12}); },
+                                [](Generic& g) { return snapGeneric(g); }));
+  all.push_back(inventSearchMember(false));
+  all.push_back(inventSearchMember(true));
+  for (auto& m : drugMembers()) all.push_back(std::move(m));
   for (auto& m : chargeSlipMembers()) all.push_back(std::move(m));
 
   // Members that must not reach the database at all.
@@ -378,13 +612,12 @@ std::vector<Member> allMembers() {
 // ---- the sweep ----------------------------------------------------------
 
 Handling handlingAt(const Member& m, std::size_t n, Text& source) {
-  for (const auto& nest : m.nested)
-    if (n >= nest.first && n <= nest.last) {
-      source = nest.source;
-      return nest.handling;
-    }
-  source = m.source;
-  return m.handling;
+  const Nested* innermost = nullptr;
+  for (const auto& nest : m.sequence.nested)
+    if (n >= nest.first && n <= nest.last && (!innermost || nest.last - nest.first < innermost->last - innermost->first))
+      innermost = &nest;
+  source = innermost ? innermost->source : m.source;
+  return innermost ? innermost->handling : m.handling;
 }
 
 void expectReceived(const Error& e, Handling handling, const Text& source, Op op) {
@@ -411,8 +644,9 @@ void expectReceived(const Error& e, Handling handling, const Text& source, Op op
 // The step after which a property is stored; steps.size() for one no step
 // stores (it must never change).
 std::size_t storedAfter(const Member& m, const std::string& property) {
-  for (std::size_t i = 0; i < m.steps.size(); ++i)
-    if (m.steps[i].stores && property == m.steps[i].stores) return i + 1;
+  const auto& steps = m.sequence.steps;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    if (!steps[i].stores.empty() && property == steps[i].stores) return i + 1;
   return static_cast<std::size_t>(-1);
 }
 
@@ -433,10 +667,11 @@ TEST_P(InjectedFailure, AtEachStepInTurn) {
     ASSERT_NO_THROW(m.run(*obj, db));
     const std::int64_t passed = fault::passed();
     fault::armAt(0);
-    ASSERT_EQ(passed, static_cast<std::int64_t>(m.steps.size())) << "the member's platform operations";
+    ASSERT_EQ(passed, static_cast<std::int64_t>(m.sequence.steps.size())) << "the member's platform operations";
     stored = m.snapshot(*obj);
-    for (const Step& s : m.steps) {
-      if (!s.stores) continue;
+    if (m.after) m.after(0, *obj);
+    for (const Step& s : m.sequence.steps) {
+      if (s.stores.empty()) continue;
       bool known = false;
       for (std::size_t i = 0; i < fresh.size(); ++i)
         if (fresh[i].first == s.stores) {
@@ -447,8 +682,8 @@ TEST_P(InjectedFailure, AtEachStepInTurn) {
     }
   }
 
-  for (std::size_t n = 1; n <= m.steps.size(); ++n) {
-    SCOPED_TRACE("failing step " + std::to_string(n) + ", " + opName(m.steps[n - 1].op));
+  for (std::size_t n = 1; n <= m.sequence.steps.size(); ++n) {
+    SCOPED_TRACE("failing step " + std::to_string(n) + ", " + opName(m.sequence.steps[n - 1].op));
     RefPtr<Object> obj = m.make(db);
     const Snapshot old = m.snapshot(*obj);
     const long live = Object::liveObjects();
@@ -460,7 +695,7 @@ TEST_P(InjectedFailure, AtEachStepInTurn) {
     fault::armAt(0);
 
     ASSERT_TRUE(fired);
-    EXPECT_EQ(op, m.steps[n - 1].op) << opName(op);
+    EXPECT_EQ(op, m.sequence.steps[n - 1].op) << opName(op);
     ASSERT_TRUE(error.has_value()) << "the failure did not reach the client";
     Text source;
     const Handling handling = handlingAt(m, n, source);
@@ -474,11 +709,12 @@ TEST_P(InjectedFailure, AtEachStepInTurn) {
           << now[i].first << (isNew ? " should hold its new value" : " should keep its old value");
     }
     EXPECT_EQ(Object::liveObjects(), live) << "the member left objects behind";
+    if (m.after) m.after(n, *obj);
     m.probe(*obj, db);
   }
 
   RefPtr<Object> obj = m.make(db);
-  fault::armAt(static_cast<std::int64_t>(m.steps.size() + 1));
+  fault::armAt(static_cast<std::int64_t>(m.sequence.steps.size() + 1));
   EXPECT_NO_THROW(m.run(*obj, db));
   EXPECT_FALSE(fault::fired()) << "the member did more than its row lists";
   fault::armAt(0);
@@ -496,14 +732,14 @@ INSTANTIATE_TEST_SUITE_P(EveryMember, InjectedFailure, ::testing::ValuesIn(allMe
 // fails still lets the connection go, and the thread starts afresh.
 TEST_F(ReliabilityTest, ATeardownWhoseCloseFailsStillReleasesTheModuleData) {
   ListResultSet(ListSlot::Profile);  // one list slot in use, closed
-  auto root = makeRef<clsDrug>();
   const long live = Object::liveObjects();
+  auto root = makeRef<clsDrug>();
   fault::armAt(1);
   root.reset();
   EXPECT_TRUE(fault::fired());
   EXPECT_EQ(fault::firedOp(), Op::ConnectionClose);
   fault::armAt(0);
-  EXPECT_EQ(Object::liveObjects(), live - 3) << "root, connection and list result set";
+  EXPECT_EQ(Object::liveObjects(), live - 2) << "the connection and the list result set stayed";
 
   auto next = makeRef<clsDrug>();
   EXPECT_EQ(SharedConnection().State(), adStateClosed);

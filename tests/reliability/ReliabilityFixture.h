@@ -55,6 +55,32 @@ inline void installProcedures(TestDatabase& db) {
     update += column + " = " + column + " + (?1 = '" + std::to_string(code) + "')";
   }
   db.procedure("Drug_UpdateChargeSlip", update);
+  db.procedure("Drug_Info",
+               "SELECT 'CAT' AS Category, 'DESC' AS Description, 2 AS DownTime, ?1 AS DrugCode, "
+               "'Amoxicillin 500' AS DrugName, 3 AS Freight, '12' AS GenericCode, 'Amoxicillin' AS GenericName, "
+               "4 AS ListCost, 5 AS MarkupIn, 6 AS MarkupOut, 7 AS Packing, 8 AS SalesTax, 1 AS Status, "
+               "'ST' AS SupplierType, 9 AS VAT, 10 AS ClassificationCode, 'SUP' AS SupplierCode, "
+               "'O' AS OralOrInjectible, 11 AS UnitOfMeasureCode, 'ANTI' AS ItemClassification, "
+               "'Antibiotics' AS ItemClassificationName, 1 AS SeniorCitizenDiscounted, 'A' AS stat, ?2 AS At");
+  // The list procedures answer two rows, the first naming the patient the
+  // call asked for; each reads its last argument so that it takes them all.
+  const std::pair<const char*, int> lists[] = {
+      {"Drug_ListProfileGeneric", 2}, {"Pharma_ChargeSlip", 3},  {"CSR_ChargeSlip", 3},
+      {"Drug_ListPostedDrugs", 4},    {"Drug_ListPostedCSR", 4}, {"Drug_ListUnitDose", 1},
+      {"Drug_ListProfile", 2},        {"Drug_ListPendingRequestsByStation", 4},
+  };
+  for (const auto& [name, arity] : lists) {
+    const std::string last = "?" + std::to_string(arity);
+    db.procedure(name, "SELECT ?1 AS Who, " + last + " AS Last UNION ALL SELECT 'second', " + last);
+  }
+  db.procedure("Drug_IssuedMedicine", "SELECT 6.5 AS IssuedQuantity, ?2 AS Item UNION ALL SELECT 1, 2");
+  // Each posting leaves a row behind and answers one.
+  db.exec("CREATE TABLE postings(what)");
+  const std::pair<const char*, int> postings[] = {
+      {"Drug_ProcessPending", 20}, {"Drug_RevokePending", 2}, {"Drug_AddStockCard", 33}};
+  for (const auto& [name, arity] : postings) {
+    db.procedure(name, "INSERT INTO postings VALUES(?1 || ?" + std::to_string(arity) + "); SELECT 1 AS done");
+  }
   db.setSwitch("88", Variant(std::int32_t{0}));
   db.setSwitch("89", Variant(std::int32_t{0}));
 }
