@@ -15,6 +15,7 @@
 
 #include "quillmere/ChargeSlip.h"
 #include "quillmere/Classification.h"
+#include "quillmere/Drug.h"
 #include "quillmere/Generic.h"
 #include "quillmere/Invent.h"
 #include "quillmere/Location.h"
@@ -70,6 +71,20 @@ TEST_P(OddTexts, ComeBackUnitForUnitThroughEveryLookup) {
     ASSERT_TRUE(inv->Search(t, t + u"@"));
     EXPECT_EQ(inv->DrugCode(), t);
     EXPECT_EQ(inv->LocationCode(), t + u"@");
+
+    auto drug = makeRef<Drug>();
+    ASSERT_TRUE(drug->SearchDrug(t));
+    EXPECT_EQ(drug->DrugCode(), t);
+    EXPECT_EQ(drug->Invent()->DrugCode(), t);
+
+    // And into the database through a posting, kept as sent.
+    db.exec("DELETE FROM postings");
+    db.procedure("Drug_AddStockCard", "INSERT INTO postings VALUES(?19); SELECT ?33 AS last");
+    drug->AppendStockCard(u"H", u"P", u"I", u"D", u"R", 1, 1, 1, u"U", u"Do", u"B", u"L", u"T", u"Rm", std::int16_t{1},
+                          Variant(u"PH"), u"PH", u"", u"D", t);
+    RefPtr<Recordset> rs = SharedConnection().Execute(u"SELECT what FROM postings");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->value(0), Variant(t));
   }
   // Nothing a text held ran as SQL: the procedures are all still there.
   auto slip = makeRef<ChargeSlip>();
@@ -88,6 +103,34 @@ TEST_F(ReliabilityTest, ATenMegabyteTextGoesThroughALookupWhole) {
   auto cls = makeRef<Classification>();
   ASSERT_TRUE(cls->Search(big));
   EXPECT_EQ(cls->ClassificationCode().size(), big.size());
+}
+
+TEST_F(ReliabilityTest, ATenMegabyteTextGoesThroughAPostingWhole) {
+  Text big(10 * 1024 * 1024, u'y');
+  for (std::size_t i = 0; i < big.size(); i += 8191) big[i] = u'\'';
+  db.procedure("Drug_AddStockCard", "INSERT INTO postings VALUES(?19); SELECT ?33 AS last");
+  auto drug = makeRef<Drug>();
+  drug->AppendStockCard(u"H", u"P", u"I", u"D", u"R", 1, 1, 1, u"U", u"Do", u"B", u"L", u"T", u"Rm", std::int16_t{1},
+                        Variant(u"PH"), u"PH", u"", u"D", big);
+  RefPtr<Recordset> rs = SharedConnection().Execute(u"SELECT what FROM postings");
+  ASSERT_EQ(rs->RecordCount(), 1);
+  EXPECT_TRUE(rs->value(0) == Variant(big)) << "the posted text came back changed";
+}
+
+// The numbers of a posting at the ends of their types go out in their
+// standard text forms, each one argument, whatever its length or sign.
+TEST_F(ReliabilityTest, APostingsNumbersAtTheirLimitsGoOutInTheirTextForms) {
+  db.procedure("Drug_AddStockCard",
+               "INSERT INTO postings VALUES(?8 || '|' || ?9 || '|' || ?10 || '|' || ?22 || '|' || ?23 || '|' || ?25 "
+               "|| '|' || ?29 || '|' || ?30); SELECT ?33 AS last");
+  auto drug = makeRef<Drug>();
+  drug->AppendStockCard(u"H", u"P", u"I", u"D", u"R", 1.7976931348623157e308, 4.9406564584124654e-324, -0.0, u"U",
+                        u"Do", u"B", u"L", u"T", u"Rm", std::int16_t{-32768}, Variant(u"PH"), u"PH", u"", u"D", u"",
+                        u"", u"I", std::int16_t{32767}, std::int16_t{-1}, u"", std::int16_t{0}, u"", u"", {},
+                        std::int16_t{32767});
+  RefPtr<Recordset> rs = SharedConnection().Execute(u"SELECT what FROM postings");
+  ASSERT_EQ(rs->RecordCount(), 1);
+  EXPECT_EQ(rs->value(0), Variant(u"1.79769313486232E+308|4.94065645841247E-324|0|32767|-1|0|-32768|32767"));
 }
 
 // ---- numbers ------------------------------------------------------------
