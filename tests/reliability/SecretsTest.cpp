@@ -2,7 +2,10 @@
 // trace: every failing way into the database, through either provider and
 // with every spelling of the secret's key, searched for the secret.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,6 +132,56 @@ TEST_F(Secrets, AFailingStatementOverODBCShowsNoPasswordOfItsConnection) {
   ASSERT_TRUE(e.has_value());
   EXPECT_NE(toUtf8(e->description()).find("statement refused"), std::string::npos) << e->what();
   expectNoSecret(*e);
+}
+#endif
+
+#ifdef QUILLMERE_CLI
+// Runs the command-line host with the arguments and, when given, the
+// connection string in QUILLMERE_CONNECT; its output and errors together.
+struct CliRun {
+  int status = -1;
+  std::string output;
+};
+
+CliRun runCli(const std::vector<std::string>& args, const std::string* connectEnv = nullptr) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    if (connectEnv) setenv("QUILLMERE_CONNECT", connectEnv->c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(QUILLMERE_CLI)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(QUILLMERE_CLI, argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  CliRun run;
+  char buf[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) run.output.append(buf, static_cast<std::size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST_F(Secrets, TheCommandLineHostShowsNoPasswordOfARefusedString) {
+  for (const Text& connection : refusedStrings()) {
+    const std::string cs = toUtf8(connection);
+    SCOPED_TRACE(cs);
+    for (const CliRun& run : {runCli({"--connect", cs, "lookup", "AMX500"}),
+                              runCli({"--json", "--connect=" + cs, "lookup", "AMX500"}),
+                              runCli({"lookup", "AMX500"}, &cs)}) {
+      EXPECT_NE(run.status, 0) << run.output;
+      EXPECT_FALSE(run.output.empty()) << "the host said nothing about the failure";
+      EXPECT_EQ(run.output.find(kCore), std::string::npos) << run.output;
+    }
+  }
 }
 #endif
 
