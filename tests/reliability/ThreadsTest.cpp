@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quillmere/ChargeSlip.h"
+#include "quillmere/Drug.h"
 #include "quillmere/Location.h"
 #include "quillmere/clsDrug.h"
 #include "reliability/ReliabilityFixture.h"
@@ -54,7 +55,8 @@ TEST(Threads, EachThreadHasItsOwnConnectionListsAndSerials) {
     threads.emplace_back([&, t] {
       auto root = makeRef<clsDrug>();
       EXPECT_TRUE(root->InitConnect(dbs[t]->connectionString()));
-      seen[t] = {&SharedConnection(), ListResultSet(ListSlot::Profile).get()};
+      seen[t] = {&SharedConnection(), ListResultSet(ListSlot::UnitDose).get()};
+      auto drug = makeRef<Drug>();
       auto slip = makeRef<ChargeSlip>();
       // Every thread counts alike, whatever the others create meanwhile.
       std::int32_t serial = slip->ClassDebugID().int32();
@@ -69,6 +71,11 @@ TEST(Threads, EachThreadHasItsOwnConnectionListsAndSerials) {
         EXPECT_EQ(location->LocationName(), name);
         slip->UpdateCashChargeSlip();
         EXPECT_EQ(slip->CurrentCashChargeSlip(), u"PH" + fromUtf8(std::to_string(1000 * (t + 1) + round + 1)));
+        // The thread's own list result set, refilled with its own rows.
+        RefPtr<Recordset> list = drug->ListUnitDose(name);
+        EXPECT_EQ(list.get(), seen[t].list);
+        step.arrive_and_wait();  // every thread has refilled its list
+        EXPECT_EQ(list->value(u"Who"), Variant(name));
       }
       step.arrive_and_wait();
     });
