@@ -40,6 +40,8 @@ class Classification : public Object {
   // The instance's serial number, as a 32-bit integer.
   Variant ClassDebugID() const;
 
+  const automation::ClassInfo* classInfo() const noexcept override;
+
  private:
   std::int32_t classDebugID_;
   Text classificationCode_;

@@ -179,6 +179,8 @@ class Drug : public Object {
   bool SeniorCitizenDiscounted() const { return seniorCitizenDiscounted_; }
   void setSeniorCitizenDiscounted(bool value) { seniorCitizenDiscounted_ = value; }
 
+  const automation::ClassInfo* classInfo() const noexcept override;
+
  private:
   std::int32_t classDebugID_ = 0;
   Text drugName_;

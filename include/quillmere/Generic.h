@@ -36,6 +36,8 @@ class Generic : public Object {
   // cleared and the answer is false.
   bool Search(const std::int16_t& GenericID);
 
+  const automation::ClassInfo* classInfo() const noexcept override;
+
  private:
   std::int16_t genericID_ = 0;
   Text genericName_;

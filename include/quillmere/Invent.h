@@ -105,6 +105,8 @@ class Invent : public Object {
   // The instance's serial number, as a 32-bit integer.
   Variant ClassDebugID() const;
 
+  const automation::ClassInfo* classInfo() const noexcept override;
+
  private:
   std::int32_t classDebugID_;
   RefPtr<quillmere::Location> location_;

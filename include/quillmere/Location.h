@@ -50,6 +50,8 @@ class Location : public Object {
   // The instance's serial number, as a 32-bit integer.
   Variant ClassDebugID() const;
 
+  const automation::ClassInfo* classInfo() const noexcept override;
+
  private:
   std::int32_t classDebugID_;
   Text locationCode_;

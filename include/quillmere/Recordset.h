@@ -69,6 +69,8 @@ class Recordset : public Object {
   std::int32_t fieldIndex(TextView column) const;  // 3265 when missing
   VarType fieldType(std::int32_t index) const;
 
+  const automation::ClassInfo* classInfo() const noexcept override;
+
   // Internal: used by Connection::Execute.
   void attach(std::shared_ptr<const db::ResultTable> rows);
 

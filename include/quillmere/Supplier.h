@@ -32,6 +32,8 @@ class Supplier : public Object {
   // The instance's serial number, as a 32-bit integer.
   Variant ClassDebugID() const;
 
+  const automation::ClassInfo* classInfo() const noexcept override;
+
  private:
   std::int32_t classDebugID_;
   Text supplierCode_;

@@ -33,6 +33,8 @@ class UnitOfMeasure : public Object {
   // The instance's serial number, as a 32-bit integer.
   Variant ClassDebugID() const;
 
+  const automation::ClassInfo* classInfo() const noexcept override;
+
  private:
   std::int32_t classDebugID_;
   std::int16_t unitOfMeasureID_ = 0;

@@ -27,6 +27,8 @@ class clsDrug : public Object {
   RefPtr<quillmere::Drug> Drug() const { return drug_; }
   void setDrug(RefPtr<quillmere::Drug> drug) { drug_ = std::move(drug); }
 
+  const automation::ClassInfo* classInfo() const noexcept override;
+
  private:
   RefPtr<quillmere::Drug> drug_;
 };

@@ -1,0 +1,157 @@
+// Records and subcommands read off the automation member tables.
+#include "Describe.h"
+
+#include <iostream>
+
+#include "automation/ClassInfo.h"
+#include "automation/Registry.h"
+#include "quillmere/Automation.h"
+#include "quillmere/Convert.h"
+#include "quillmere/Recordset.h"
+
+namespace quillmere::cli {
+
+namespace au = automation;
+
+namespace {
+
+bool isValueProperty(const au::Member& m) {
+  return m.isProperty() && m.params.empty() && m.type != au::ValueType::Object &&
+         m.slotFor(au::InvokeKind::PropertyGet) != nullptr &&
+         m.slotFor(au::InvokeKind::PropertyGet)->kind == au::InvokeKind::PropertyGet;
+}
+
+// "strHospNum" -> "hosp-num", "dblQuantityRec" -> "quantity-rec",
+// "UserID" -> "user-id": the parameter's name without its type prefix.
+std::string optionName(const char16_t* parameter) {
+  std::string name = toUtf8(parameter);
+  for (const char* prefix : {"str", "dbl", "int", "dat"}) {
+    std::size_t n = std::string_view(prefix).size();
+    if (name.size() > n && name.compare(0, n, prefix) == 0 && std::isupper(static_cast<unsigned char>(name[n]))) {
+      name.erase(0, n);
+      break;
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    bool upper = std::isupper(static_cast<unsigned char>(c));
+    bool prevLower = i > 0 && std::islower(static_cast<unsigned char>(name[i - 1]));
+    if (upper && prevLower) out += '-';
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+const au::ClassInfo& classNamed(const char16_t* name) {
+  const au::ClassInfo* info = au::findClass(Text(u"Quillmere.") + name);
+  if (!info) throw std::logic_error("the automation registry lacks a class the host drives");
+  return *info;
+}
+
+const au::Member& memberNamed(const au::ClassInfo& info, TextView name) {
+  const au::Member* m = au::findMember(info, name);
+  if (!m) throw std::logic_error("the automation registry lacks a member the host drives");
+  return *m;
+}
+
+std::string defaultText(const au::Param& p) {
+  if (p.optionality == au::Optionality::WithoutDefault) return "optional";
+  if (p.optionality == au::Optionality::Required) return "required";
+  return "default \"" + toUtf8(toText(p.defaultValue.toVariant())) + "\"";
+}
+
+// One option per parameter; the call passes the options given and omits
+// the rest, so the member's own defaults apply.
+Command memberCommand(std::string name, std::string summary, const char16_t* member, std::string example,
+                      std::string done) {
+  const au::ClassInfo& drugClass = classNamed(u"Drug");
+  const au::Member& m = memberNamed(drugClass, member);
+  CommandSpec spec{name, summary, {}, 0, {}, example};
+  for (const auto& p : m.params)
+    spec.options.push_back({optionName(p.name), "VALUE", toUtf8(p.name) + " (" + defaultText(p) + ")"});
+  const au::Member* mp = &m;
+  return {spec, true, [mp, done](const Args& a, Session&, Output& out) {
+            std::vector<au::Argument> args;
+            for (const auto& p : mp->params) {
+              auto value = a.option(optionName(p.name));
+              if (!value && !p.isOptional()) throw UsageError("--" + optionName(p.name) + " is required");
+              args.push_back(value ? au::Argument(Variant(fromUtf8(*value))) : au::Argument::omitted());
+            }
+            RefPtr<Object> drug = au::createObject(u"Quillmere.Drug");
+            au::callByName(*drug, mp->name, au::InvokeKind::Method, args);
+            out.message(done);
+            return 0;
+          }};
+}
+
+// An argument of `call`: text, which the dispatcher converts to the
+// parameter's type, or one of the few values text cannot spell.
+au::Argument callArgument(const std::string& s) {
+  if (s == "@null") return au::Argument(Variant::null());
+  if (s == "@empty") return au::Argument(Variant());
+  if (s == "@omit") return au::Argument::omitted();
+  if (s.rfind("@@", 0) == 0) return au::Argument(Variant(fromUtf8(s.substr(1))));
+  return au::Argument(Variant(fromUtf8(s)));
+}
+
+int call(const Args& a, Session&, Output& out) {
+  Text progId = fromUtf8(a.positional(0));
+  if (progId.find(u'.') == Text::npos) progId = u"Quillmere." + progId;
+  RefPtr<Object> object = au::createObject(progId);
+  if (!object) throw UsageError("no class answers to '" + a.positional(0) + "'");
+
+  au::InvokeKind kind = au::InvokeKind::Method | au::InvokeKind::PropertyGet;
+  if (a.flag("let")) kind = au::InvokeKind::PropertyLet;
+  std::vector<au::Argument> args;
+  for (std::size_t i = 2; i < a.positionalCount(); ++i) args.push_back(callArgument(a.positional(i)));
+  Variant result = au::callByName(*object, fromUtf8(a.positional(1)), kind, args);
+
+  if (kind == au::InvokeKind::PropertyLet) {
+    // A let on a fresh object is only worth its read-back.
+    result = au::callByName(*object, fromUtf8(a.positional(1)), au::InvokeKind::PropertyGet);
+  }
+  if (result.type() == VarType::Object && result.object()) {
+    if (auto rs = refCast<Recordset>(result.object())) {
+      out.table(*rs);
+      return 0;
+    }
+    out.record(describe(*result.object()));
+    return 0;
+  }
+  out.value(a.positional(1), result);
+  return 0;
+}
+
+}  // namespace
+
+Record describe(Object& object) {
+  Record r;
+  const au::ClassInfo* info = object.classInfo();
+  if (!info) return r;
+  // Interfaces list the newest members first; people read a record in the
+  // order its fields were declared, which is the reverse.
+  for (auto it = info->members.rbegin(); it != info->members.rend(); ++it) {
+    const au::Member& m = *it;
+    if (!isValueProperty(m)) continue;
+    r.add(toUtf8(m.name), au::callByName(object, m.name, au::InvokeKind::PropertyGet));
+  }
+  return r;
+}
+
+void addMemberCommands(std::vector<Command>& commands) {
+  commands.push_back(memberCommand("process", "Process a pending request (ProcessRequests)", u"ProcessRequests",
+                                   "quillmere process --hosp-num H1 --id-num 1001 --item-id AMX500 ... --request-num RQ-0001",
+                                   "Processed the request"));
+  commands.push_back(memberCommand("stock-card", "Post a stock-card entry (AppendStockCard)", u"AppendStockCard",
+                                   "quillmere stock-card --hosp-num H1 --id-num 1001 --item-id AMX500 ... --shift 1",
+                                   "Posted the stock-card entry"));
+  commands.push_back({{"call", "Call any member of any class by name (late binding)", {"CLASS", "MEMBER", "ARG..."}, 2,
+                       {{"let", "", "assign the argument to the property and read it back"}},
+                       "quillmere call ChargeSlip NextCashChargeSlip\n"
+                       "  arguments are text, converted to each parameter's type; @null, @empty and @omit\n"
+                       "  stand for Null, Empty and a left-out argument; @@x is the text @x"},
+                      true, call});
+}
+
+}  // namespace quillmere::cli

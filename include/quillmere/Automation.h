@@ -1,0 +1,190 @@
+// Automation: the component's objects reached by name and dispatch identifier.
+//
+// This is late binding as an automation client does it, inside the process:
+// create an object by ProgID ("Quillmere.Drug", any letter case) or CLSID,
+// ask for the dispatch identifier of a member by name, and invoke it with a
+// kind (method, property get, let, set) and a list of arguments. The answers
+// are those of IDispatch: the same HRESULTs, the same treatment of optional
+// arguments and their defaults, the same conversion of arguments to the
+// parameter types, and a failing member delivering its error as exception
+// information. The Windows server's IDispatch is a thin layer over the same
+// calls, so what a test sees here is what a script sees there.
+//
+// Arguments are given in the natural order (first parameter first), not
+// reversed as in DISPPARAMS. An argument passed by reference stands for the
+// caller's variable: it is read and never written, since no member changes
+// its arguments.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+#include "quillmere/Error.h"
+#include "quillmere/Object.h"
+#include "quillmere/Text.h"
+#include "quillmere/Variant.h"
+
+namespace quillmere::automation {
+
+using DispId = std::int32_t;
+inline constexpr DispId kDispIdValue = 0;     // DISPID_VALUE: the default member
+inline constexpr DispId kDispIdUnknown = -1;  // DISPID_UNKNOWN
+
+// The HRESULTs of IDispatch that the dispatcher answers.
+inline constexpr std::int32_t kOk = 0;
+inline constexpr std::int32_t kDispMemberNotFound = static_cast<std::int32_t>(0x80020003u);
+inline constexpr std::int32_t kDispParamNotFound = static_cast<std::int32_t>(0x80020004u);
+inline constexpr std::int32_t kDispTypeMismatch = static_cast<std::int32_t>(0x80020005u);
+inline constexpr std::int32_t kDispUnknownName = static_cast<std::int32_t>(0x80020006u);
+inline constexpr std::int32_t kDispException = static_cast<std::int32_t>(0x80020009u);
+inline constexpr std::int32_t kDispOverflow = static_cast<std::int32_t>(0x8002000Au);
+inline constexpr std::int32_t kDispBadParamCount = static_cast<std::int32_t>(0x8002000Eu);
+inline constexpr std::int32_t kDispParamNotOptional = static_cast<std::int32_t>(0x8002000Fu);
+inline constexpr std::int32_t kClassNotRegistered = static_cast<std::int32_t>(0x80040154u);
+inline constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005u);
+
+// Kinds of invocation, with the values of DISPATCH_* and INVOKEKIND so that
+// the Windows layer passes them through. A request may combine kinds, as
+// scripts do (METHOD | PROPERTYGET); the member's first slot in the order
+// method, get, let, set that the request names is taken.
+enum class InvokeKind : std::uint16_t {
+  Method = 1,
+  PropertyGet = 2,
+  PropertyLet = 4,  // DISPATCH_PROPERTYPUT
+  PropertySet = 8,  // DISPATCH_PROPERTYPUTREF
+};
+constexpr InvokeKind operator|(InvokeKind a, InvokeKind b) {
+  return static_cast<InvokeKind>(static_cast<std::uint16_t>(a) | static_cast<std::uint16_t>(b));
+}
+constexpr bool includes(InvokeKind request, InvokeKind kind) {
+  return (static_cast<std::uint16_t>(request) & static_cast<std::uint16_t>(kind)) != 0;
+}
+
+// A GUID in the memory layout of the Windows GUID.
+struct Guid {
+  std::uint32_t data1 = 0;
+  std::uint16_t data2 = 0;
+  std::uint16_t data3 = 0;
+  std::uint8_t data4[8] = {};
+  friend constexpr bool operator==(const Guid&, const Guid&) = default;
+  constexpr bool isNull() const { return *this == Guid{}; }
+};
+
+// Reads "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (braces optional, any case).
+std::optional<Guid> parseGuid(TextView text);
+// The registry form, braces and upper case.
+Text guidToText(const Guid& guid);
+
+// One argument of an invocation.
+class Argument {
+ public:
+  template <class T>
+    requires std::is_constructible_v<Variant, T>
+  Argument(T&& value) : own_(Variant(std::forward<T>(value))) {}
+
+  // The caller's variable, passed by reference. The dispatcher reads it at
+  // the call and never writes it.
+  static Argument byRef(Variant& variable) {
+    Argument a{Variant()};
+    a.ref_ = &variable;
+    return a;
+  }
+  // The argument of a parameter named by the index that getIDsOfNames gave.
+  Argument& named(std::int32_t parameterIndex) {
+    param_ = parameterIndex;
+    return *this;
+  }
+  // An omitted argument in the middle of a list ("obj.M a, , c").
+  static Argument omitted() { return Argument(Variant::missing()); }
+
+  const Variant& value() const noexcept { return ref_ ? *ref_ : own_; }
+  bool isByRef() const noexcept { return ref_ != nullptr; }
+  bool isNamed() const noexcept { return param_ >= 0; }
+  std::int32_t parameterIndex() const noexcept { return param_; }
+
+ private:
+  Variant own_;
+  Variant* ref_ = nullptr;
+  std::int32_t param_ = -1;
+};
+
+// The error information a failing member delivers (EXCEPINFO).
+struct ExceptionInfo {
+  std::int32_t scode = 0;  // the error's number in HRESULT form
+  Text source;
+  Text description;
+  Text helpFile;
+  std::int32_t helpContext = 0;
+};
+
+struct InvokeResult {
+  std::int32_t hr = kOk;    // kOk, a dispatcher failure, or kDispException
+  Variant value;            // the member's result; empty on failure
+  ExceptionInfo exception;  // filled when hr is kDispException
+  // For kDispTypeMismatch, kDispOverflow and kDispParamNotFound: the
+  // position of the offending argument in the caller's order (0 is the
+  // first; the value of a let or set counts after the parameters).
+  // IDispatch's puArgErr counts from the end: cArgs - 1 - argError.
+  std::int32_t argError = -1;
+
+  bool ok() const noexcept { return hr >= 0; }
+  // What an automation client reads as Err.Number.
+  std::int32_t errorNumber() const noexcept;
+};
+
+// Error numbers on the automation boundary. A number from 1 to 65535 travels
+// in the facility of the automation runtime (0x800A0000 | number), as Visual
+// Basic raises it, so the client reads the same number back; a number that is
+// already a failure HRESULT (0x8004270F) travels as it is. Zero and positive
+// numbers above 65535 would read as success, so they travel as E_FAIL.
+std::int32_t hresultFromErrorNumber(std::int32_t number) noexcept;
+std::int32_t errorNumberFromHresult(std::int32_t hr) noexcept;
+// The number a Visual Basic client reads for a failed invocation: the
+// dispatcher's own failures map to the runtime's numbers (13 type mismatch,
+// 6 overflow, 438 no such member, 448 named argument not found, 449 argument
+// not optional, 450 wrong number of arguments), the rest as above.
+std::int32_t clientErrorNumber(std::int32_t hr) noexcept;
+
+// Creates an object of one of the component's classes by ProgID or CLSID
+// (in registry form). Null when no class answers to it.
+RefPtr<Object> createObject(TextView progIdOrClsid);
+RefPtr<Object> createObject(const Guid& clsid);
+
+// GetIDsOfNames: names[0] is a member, the rest are names of its parameters
+// (their DISPIDs are their positions). Case-insensitive. kDispUnknownName
+// when any name is unknown, with kDispIdUnknown in its place.
+std::int32_t getIDsOfNames(const Object& object, std::span<const TextView> names,
+                           std::span<DispId> ids);
+// The DISPID of one member; kDispIdUnknown when it has none.
+DispId idOfName(const Object& object, TextView name);
+
+InvokeResult invoke(Object& object, DispId id, InvokeKind kind, std::span<const Argument> args);
+inline InvokeResult invoke(Object& object, DispId id, InvokeKind kind,
+                           std::initializer_list<Argument> args = {}) {
+  return invoke(object, id, kind, std::span<const Argument>(args.begin(), args.size()));
+}
+
+// Late binding by name in one step, as Visual Basic's CallByName: a failure
+// throws Error with the number the client would read (see clientErrorNumber),
+// and the source and description of the member's error.
+Variant callByName(Object& object, TextView name, InvokeKind kind,
+                   std::span<const Argument> args);
+inline Variant callByName(Object& object, TextView name, InvokeKind kind,
+                          std::initializer_list<Argument> args = {}) {
+  return callByName(object, name, kind, std::span<const Argument>(args.begin(), args.size()));
+}
+
+// A value as a client uses it where it wants a value, not an object: an
+// object gives the value of its default member (DISPID_VALUE, property get,
+// no arguments), repeatedly, so rs("DrugCode") reads the field's value.
+// Fails with 438 when an object has no default member.
+Variant valueOf(const Variant& v);
+
+// Objects of the component alive in this process (DllCanUnloadNow).
+long liveObjects() noexcept;
+
+}  // namespace quillmere::automation
