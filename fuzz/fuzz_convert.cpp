@@ -12,43 +12,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Variant.h"
 #include "FuzzInput.h"
+#include "FuzzVariant.h"
 
 using namespace quillmere;
 
 namespace {
-
-class Plain : public Object {};
-
-// Texts that look like what conversions parse: numbers, dates, booleans.
-constexpr char16_t kNumberish[] = u"0123456789+-.,eEdD &HhOo$%#/:AMPamp TrueFalse()\t\x00a0";
-
-Variant variantFrom(fuzz::FuzzInput& in) {
-  switch (in.byte() % 16) {
-    case 0: return Variant();
-    case 1: return Variant::null();
-    case 2: return Variant(in.pod<std::int16_t>());
-    case 3: return Variant(in.pod<std::int32_t>());
-    case 4: return Variant(in.pod<std::int64_t>());
-    case 5: return Variant(in.pod<double>());
-    case 6: return Variant(Currency{in.pod<std::int64_t>()});
-    case 7: return Variant::date(in.pod<double>());
-    case 8: return Variant(in.units(40));
-    case 9: return Variant(in.from(kNumberish, 40));
-    case 10: return Variant(RefPtr<Object>(new Plain));
-    case 11: return Variant::nothing();
-    case 12: return Variant::missing();
-    case 13: return Variant(static_cast<bool>(in.byte() & 1));
-    case 14: {
-      Decimal d;
-      d.scale = static_cast<std::uint8_t>(in.byte() % 29);
-      d.negative = in.byte() & 1;
-      d.hi = in.pod<std::uint32_t>();
-      d.lo = in.pod<std::uint64_t>();
-      return Variant(d);
-    }
-    default: return Variant(static_cast<double>(in.pod<std::int32_t>()) / 1000.0);
-  }
-}
 
 bool isConversionError(std::int32_t n) {
   return n == kErrOverflow || n == kErrTypeMismatch || n == kErrObjectNotSet || n == kErrInvalidUseOfNull;
@@ -67,8 +35,8 @@ void guarded(F&& f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput in(data, size);
-  const Variant a = variantFrom(in);
-  const Variant b = variantFrom(in);
+  const Variant a = fuzz::variantFrom(in);
+  const Variant b = fuzz::variantFrom(in);
 
   guarded([&] { (void)toText(a); });
   guarded([&] { (void)toTextOrEmpty(a); });

@@ -20,6 +20,7 @@ extern "C" int fuzz_call_text_one(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzz_command_round_trip_one(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzz_convert_one(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzz_connection_string_one(const std::uint8_t* data, std::size_t size);
+extern "C" int fuzz_dispatch_one(const std::uint8_t* data, std::size_t size);
 
 namespace quillmere::test {
 namespace {
@@ -35,6 +36,7 @@ TEST(FuzzFindings, EveryKeptInputPassesItsTargetsCheck) {
       {"fuzz_command_round_trip", fuzz_command_round_trip_one},
       {"fuzz_convert", fuzz_convert_one},
       {"fuzz_connection_string", fuzz_connection_string_one},
+      {"fuzz_dispatch", fuzz_dispatch_one},
   };
   for (const auto& t : targets) {
     const fs::path dir = fs::path(QUILLMERE_FUZZ_FINDINGS) / t.target;
