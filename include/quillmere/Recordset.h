@@ -81,6 +81,9 @@ class Recordset : public Object {
   std::shared_ptr<const db::ResultTable> rows_;
   std::int32_t cursorLocation_ = adUseServer;
   std::int64_t position_ = 0;  // 0-based row; -1 is BOF, rowCount is EOF
+  // Where the next field read by name is looked for first: readers mostly
+  // go through the columns in order.
+  mutable std::size_t nextColumn_ = 0;
 };
 
 }  // namespace quillmere

@@ -43,8 +43,23 @@ const Member* findMember(const ClassInfo& info, TextView name) noexcept {
 }
 
 const Member* findMember(const ClassInfo& info, DispId id) noexcept {
-  for (const Member& m : info.members)
-    if (m.dispid == id) return &m;
+  // A client invokes the same member again and again (a script's loop, a
+  // property read per row), so the last member found on this thread is
+  // tried first; it still has to be a row of this table with this DISPID.
+  thread_local const ClassInfo* lastInfo = nullptr;
+  thread_local const Member* lastMember = nullptr;
+  const Member* const first = info.members.data();
+  if (lastInfo == &info && lastMember >= first && lastMember < first + info.members.size() &&
+      lastMember->dispid == id) {
+    return lastMember;
+  }
+  for (const Member& m : info.members) {
+    if (m.dispid == id) {
+      lastInfo = &info;
+      lastMember = &m;
+      return &m;
+    }
+  }
   return nullptr;
 }
 

@@ -29,6 +29,20 @@ std::int32_t conversionFailure(const Error& e) {
   return e.number() == kErrOverflow ? kDispOverflow : kDispTypeMismatch;
 }
 
+bool hasType(const Variant& v, ValueType type) {
+  switch (type) {
+    case ValueType::Variant: return true;
+    case ValueType::Object: return v.type() == VarType::Object;
+    case ValueType::Text: return v.type() == VarType::Text;
+    case ValueType::Int16: return v.type() == VarType::Int16;
+    case ValueType::Int32: return v.type() == VarType::Int32;
+    case ValueType::Double: return v.type() == VarType::Double;
+    case ValueType::Bool: return v.type() == VarType::Bool;
+    case ValueType::Date: return v.type() == VarType::Date;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 Variant convertTo(const Variant& value, ValueType type, const ClassInfo* objectClass) {
@@ -110,7 +124,7 @@ InvokeResult dispatch(const ClassInfo& info, Object& self, DispId id, InvokeKind
 
   // Steps 4 and 5: defaults and conversions, on copies.
   std::vector<Variant> converted;
-  converted.reserve(params.size() + 1);
+  if (!params.empty() || put) converted.reserve(params.size() + 1);
   for (std::size_t p = 0; p < params.size(); ++p) {
     const Param& param = params[p];
     const Variant* given = source[p] >= 0 ? &args[source[p]].value() : nullptr;
@@ -143,7 +157,9 @@ InvokeResult dispatch(const ClassInfo& info, Object& self, DispId id, InvokeKind
   InvokeResult r;
   try {
     Variant result = slot->invoke(self, converted);
-    if (!put) r.value = convertTo(result, member->type, nullptr);
+    // A result that already has the member's type is what converting it
+    // would give; it is handed on rather than copied.
+    if (!put) r.value = hasType(result, member->type) ? std::move(result) : convertTo(result, member->type, nullptr);
   } catch (...) {
     r.hr = kDispException;
     r.value = Variant();

@@ -2,6 +2,7 @@
 // command texts over it, showing each to the trace hooks first.
 #include "quillmere/Connection.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "db/FaultInjection.h"
@@ -16,11 +17,14 @@ namespace {
 constexpr char16_t kSource[] = u"Quillmere.Connection";
 
 // Process-wide, so a host can trace connections that do not exist yet; set
-// rarely and read on every command, hence the copy under the lock.
+// rarely and read on every command, hence the copy under the lock, and the
+// flag that lets a command skip the lock while no hook is installed.
 std::mutex g_traceMutex;
 Connection::TraceHook g_globalTrace;
+std::atomic<bool> g_hasGlobalTrace{false};
 
 Connection::TraceHook globalTrace() {
+  if (!g_hasGlobalTrace.load(std::memory_order_acquire)) return {};
   std::lock_guard lock(g_traceMutex);
   return g_globalTrace;
 }
@@ -33,6 +37,7 @@ Connection::~Connection() = default;
 void Connection::setGlobalTraceHook(TraceHook hook) {
   std::lock_guard lock(g_traceMutex);
   g_globalTrace = std::move(hook);
+  g_hasGlobalTrace.store(static_cast<bool>(g_globalTrace), std::memory_order_release);
 }
 
 void Connection::Open(const Text& connectionString, const Text& /*userId*/, const Text& /*password*/,

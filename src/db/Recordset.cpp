@@ -126,7 +126,7 @@ const Text& Recordset::fieldName(std::int32_t index) const {
 
 std::int32_t Recordset::fieldIndex(TextView column) const {
   requireOpen();
-  auto col = rows_->findColumn(column);
+  auto col = rows_->findColumn(column, nextColumn_);
   if (!col) {
     Text text = kNotFoundText;
     text += u" (";
@@ -134,6 +134,7 @@ std::int32_t Recordset::fieldIndex(TextView column) const {
     text += u")";
     raise(adErrItemNotFound, text);
   }
+  nextColumn_ = *col + 1;
   return static_cast<std::int32_t>(*col);
 }
 

@@ -3,6 +3,8 @@
 // A text cell's payload is its offset in the arena (40 bits) and its length
 // (24 bits); a text never spans chunks, so reading it back is one lookup of
 // the chunk and one copy. Values that do not fit a payload live in wide_.
+// Chunks start small and double up to kChunkUnits, so a one-row lookup
+// takes a small block and a long list a few large ones.
 #include "db/ResultTable.h"
 
 #include <algorithm>
@@ -18,41 +20,65 @@ namespace {
 enum Tag : std::uint8_t { kNull, kEmpty, kInt16, kInt32, kInt64, kDouble, kDate, kBool, kText, kWide };
 
 constexpr std::size_t kChunkUnits = std::size_t{1} << 16;
+constexpr std::size_t kFirstChunkUnits = 256;
+constexpr std::size_t kBlockShift = 10;  // 1024 rows to a block of cells
+constexpr std::size_t kBlockRows = std::size_t{1} << kBlockShift;
 constexpr std::uint64_t kMaxInlineLength = (std::uint64_t{1} << 24) - 1;
 
 }  // namespace
 
-ResultTable::ResultTable(std::vector<Text> columnNames) : names_(std::move(columnNames)) {}
+ColumnNames::ColumnNames(std::vector<Text> n) : names(std::move(n)), distinct(true) {
+  for (std::size_t i = 0; i < names.size() && distinct; ++i)
+    for (std::size_t j = i + 1; j < names.size() && distinct; ++j) distinct = !equalsIgnoreCase(names[i], names[j]);
+}
+
+ResultTable::ResultTable(std::vector<Text> columnNames)
+    : ResultTable(std::make_shared<const ColumnNames>(std::move(columnNames))) {}
+
+ResultTable::ResultTable(ColumnNamesPtr columnNames)
+    : names_(std::move(columnNames)), columns_(names_->names.size()) {}
+
 ResultTable::~ResultTable() = default;
 
-std::optional<std::size_t> ResultTable::findColumn(TextView name) const noexcept {
-  for (std::size_t i = 0; i < names_.size(); ++i)
-    if (equalsIgnoreCase(names_[i], name)) return i;
+std::optional<std::size_t> ResultTable::findColumn(TextView name, std::size_t expected) const noexcept {
+  const std::vector<Text>& names = names_->names;
+  if (names_->distinct) {
+    // With distinct names, a name spelled exactly as asked is the only one
+    // that matches ignoring case.
+    if (expected < names.size() && (names[expected] == name || equalsIgnoreCase(names[expected], name)))
+      return expected;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return i;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (equalsIgnoreCase(names[i], name)) return i;
   return std::nullopt;
 }
 
-std::size_t ResultTable::cell(std::size_t row, std::size_t col) const {
-  if (row >= rows_ || col >= names_.size())
+ResultTable::Cell ResultTable::cell(std::size_t row, std::size_t col) const {
+  if (row >= rows_ || col >= columns_)
     throw Error(static_cast<std::int32_t>(0x80004005u), u"Quillmere.Recordset", u"No such cell in the answer");
-  return row * names_.size() + col;
+  const Block& b = blocks_[row >> kBlockShift];
+  const std::size_t i = (row & (kBlockRows - 1)) * columns_ + col;
+  return {b.tags[i], b.payload[i]};
 }
 
 TextView ResultTable::textView(std::size_t row, std::size_t col) const {
-  std::size_t i = cell(row, col);
-  if (tags_[i] != kText) {
-    if (tags_[i] == kWide && wide_[payload_[i]].type() == VarType::Text) return wide_[payload_[i]].text();
+  const Cell c = cell(row, col);
+  if (c.tag != kText) {
+    if (c.tag == kWide && wide_[c.payload].type() == VarType::Text) return wide_[c.payload].text();
     return {};
   }
-  std::uint64_t offset = payload_[i] >> 24, length = payload_[i] & kMaxInlineLength;
+  std::uint64_t offset = c.payload >> 24, length = c.payload & kMaxInlineLength;
   auto it = std::upper_bound(chunkBase_.begin(), chunkBase_.end(), offset);
   std::size_t chunk = static_cast<std::size_t>(it - chunkBase_.begin()) - 1;
   return TextView(chunks_[chunk].get() + (offset - chunkBase_[chunk]), length);
 }
 
 Variant ResultTable::value(std::size_t row, std::size_t col) const {
-  std::size_t i = cell(row, col);
-  std::uint64_t p = payload_[i];
-  switch (tags_[i]) {
+  const Cell c = cell(row, col);
+  const std::uint64_t p = c.payload;
+  switch (c.tag) {
     case kNull: return Variant::null();
     case kEmpty: return Variant();
     case kInt16: return Variant(static_cast<std::int16_t>(p));
@@ -67,16 +93,24 @@ Variant ResultTable::value(std::size_t row, std::size_t col) const {
 }
 
 VarType ResultTable::type(std::size_t row, std::size_t col) const {
-  std::size_t i = cell(row, col);
+  const Cell c = cell(row, col);
   static constexpr VarType kTypes[] = {VarType::Null,   VarType::Empty, VarType::Int16, VarType::Int32,
                                        VarType::Int64,  VarType::Double, VarType::Date, VarType::Bool,
                                        VarType::Text};
-  return tags_[i] == kWide ? wide_[payload_[i]].type() : kTypes[tags_[i]];
+  return c.tag == kWide ? wide_[c.payload].type() : kTypes[c.tag];
 }
 
 void ResultTable::push(std::uint8_t tag, std::uint64_t payload) {
-  tags_.push_back(tag);
-  payload_.push_back(payload);
+  if (blocks_.empty() || blocks_.back().tags.size() == kBlockRows * columns_) {
+    Block& b = blocks_.emplace_back();
+    const std::size_t rows = blocks_.size() == 1 ? 1 : kBlockRows;
+    b.tags.reserve(rows * columns_);
+    b.payload.reserve(rows * columns_);
+  }
+  Block& b = blocks_.back();
+  b.tags.push_back(tag);
+  b.payload.push_back(payload);
+  ++cells_;
 }
 
 void ResultTable::append(const Variant& v) {
@@ -107,41 +141,58 @@ void ResultTable::appendInt64(std::int64_t v) {
 
 void ResultTable::appendDouble(double v) { push(kDouble, std::bit_cast<std::uint64_t>(v)); }
 
+void ResultTable::reserveArena(std::size_t units) {
+  if (!chunks_.empty() && chunkSize_ - chunkUsed_ >= units) return;
+  const std::size_t next = chunks_.empty() ? kFirstChunkUnits : std::min(kChunkUnits, chunkSize_ * 2);
+  const std::size_t size = std::max(next, units);
+  const std::uint64_t base = chunks_.empty() ? 0 : chunkBase_.back() + chunkUsed_;
+  chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
+  chunkBase_.push_back(base);
+  chunkSize_ = size;
+  chunkUsed_ = 0;
+  arenaUnits_ += size;
+}
+
 void ResultTable::appendText(TextView v) {
   if (v.size() > kMaxInlineLength) {
     wide_.emplace_back(Text(v));
     return push(kWide, wide_.size() - 1);
   }
-  if (chunks_.empty() || chunkSize_ - chunkUsed_ < v.size()) {
-    std::size_t size = std::max(kChunkUnits, v.size());
-    std::uint64_t base = chunks_.empty() ? 0 : chunkBase_.back() + chunkUsed_;
-    chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
-    chunkBase_.push_back(base);
-    chunkSize_ = size;
-    chunkUsed_ = 0;
-    arenaUnits_ += size;
-  }
-  std::uint64_t offset = chunkBase_.back() + chunkUsed_;
-  if (!v.empty()) std::memcpy(chunks_.back().get() + chunkUsed_, v.data(), v.size() * sizeof(char16_t));
-  chunkUsed_ += v.size();
-  push(kText, (offset << 24) | v.size());
+  char16_t* at = beginText(v.size());
+  if (!v.empty()) std::memcpy(at, v.data(), v.size() * sizeof(char16_t));
+  endText(v.size());
+}
+
+char16_t* ResultTable::beginText(std::size_t maxUnits) {
+  reserveArena(maxUnits);
+  return chunks_.back().get() + chunkUsed_;
+}
+
+void ResultTable::endText(std::size_t units) {
+  const std::uint64_t offset = chunkBase_.back() + chunkUsed_;
+  chunkUsed_ += units;
+  push(kText, (offset << 24) | units);
 }
 
 void ResultTable::endRow() {
-  if (tags_.size() != (rows_ + 1) * names_.size())
+  if (cells_ != (rows_ + 1) * columns_)
     throw Error(static_cast<std::int32_t>(0x80004005u), u"Quillmere.Recordset",
                 u"A row of the answer does not have one value per column");
   ++rows_;
 }
 
 void ResultTable::reserveRows(std::size_t rows) {
-  tags_.reserve(rows * names_.size());
-  payload_.reserve(rows * names_.size());
+  if (blocks_.empty()) blocks_.emplace_back();
+  if (blocks_.size() > 1) return;
+  const std::size_t cells = std::min(rows, kBlockRows) * columns_;
+  blocks_.front().tags.reserve(cells);
+  blocks_.front().payload.reserve(cells);
 }
 
 std::size_t ResultTable::bytesUsed() const noexcept {
-  return tags_.capacity() + payload_.capacity() * sizeof(std::uint64_t) + arenaUnits_ * sizeof(char16_t) +
-         wide_.capacity() * sizeof(Variant);
+  std::size_t cells = 0;
+  for (const Block& b : blocks_) cells += b.tags.capacity() + b.payload.capacity() * sizeof(std::uint64_t);
+  return cells + arenaUnits_ * sizeof(char16_t) + wide_.capacity() * sizeof(Variant);
 }
 
 }  // namespace quillmere::db

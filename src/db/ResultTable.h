@@ -7,8 +7,8 @@
 //
 // Storage is compact because list results may hold a hundred thousand rows:
 // one type byte and one 8-byte payload per cell, texts in a chunked arena of
-// UTF-16 units (no heap block per value, no copy when the arena grows).
-// Variants are made only when a cell is read.
+// UTF-16 units (no heap block per value, no copy when the arena or the cells
+// grow). Variants are made only when a cell is read.
 #pragma once
 
 #include <cstddef>
@@ -22,18 +22,33 @@
 
 namespace quillmere::db {
 
+// The column names of an answer, shared by every answer of one prepared
+// statement. `distinct` says no two names are equal ignoring case, so a
+// name found at an expected position is the one a search from the start
+// would find.
+struct ColumnNames {
+  explicit ColumnNames(std::vector<Text> names);
+  std::vector<Text> names;
+  bool distinct;
+};
+using ColumnNamesPtr = std::shared_ptr<const ColumnNames>;
+
 class ResultTable {
  public:
   explicit ResultTable(std::vector<Text> columnNames);
+  explicit ResultTable(ColumnNamesPtr columnNames);
   ~ResultTable();
   ResultTable(const ResultTable&) = delete;
   ResultTable& operator=(const ResultTable&) = delete;
 
-  std::size_t columnCount() const noexcept { return names_.size(); }
+  std::size_t columnCount() const noexcept { return columns_; }
   std::size_t rowCount() const noexcept { return rows_; }
-  const Text& columnName(std::size_t col) const { return names_.at(col); }
-  // Case-insensitive, as ADO's Fields collection looks names up.
-  std::optional<std::size_t> findColumn(TextView name) const noexcept;
+  const Text& columnName(std::size_t col) const { return names_->names.at(col); }
+  // Case-insensitive, as ADO's Fields collection looks names up: the first
+  // column of that name. `expected` is where the caller guesses it is
+  // (readers mostly go through the columns in order); a wrong guess only
+  // costs the search.
+  std::optional<std::size_t> findColumn(TextView name, std::size_t expected = 0) const noexcept;
 
   Variant value(std::size_t row, std::size_t col) const;
   VarType type(std::size_t row, std::size_t col) const;
@@ -46,6 +61,12 @@ class ResultTable {
   void appendInt64(std::int64_t v);  // Int32 when it fits
   void appendDouble(double v);
   void appendText(TextView v);
+  // A text written in place: room for up to maxUnits units, then the count
+  // actually written (at most maxUnits). Saves the copy of a text that is
+  // decoded anyway. maxUnits must not exceed maxInPlaceText().
+  char16_t* beginText(std::size_t maxUnits);
+  void endText(std::size_t units);
+  static constexpr std::size_t maxInPlaceText() noexcept { return (std::size_t{1} << 24) - 1; }
   void endRow();
   void reserveRows(std::size_t rows);
 
@@ -53,12 +74,26 @@ class ResultTable {
   std::size_t bytesUsed() const noexcept;
 
  private:
-  void push(std::uint8_t tag, std::uint64_t payload);
-  std::size_t cell(std::size_t row, std::size_t col) const;
+  // Cells live in blocks of a fixed number of rows, so a long answer
+  // grows without ever copying what it already holds; only the first
+  // block starts small and grows, which keeps a one-row answer small.
+  struct Block {
+    std::vector<std::uint8_t> tags;
+    std::vector<std::uint64_t> payload;
+  };
+  struct Cell {
+    std::uint8_t tag;
+    std::uint64_t payload;
+  };
 
-  std::vector<Text> names_;
-  std::vector<std::uint8_t> tags_;
-  std::vector<std::uint64_t> payload_;
+  void push(std::uint8_t tag, std::uint64_t payload);
+  void reserveArena(std::size_t units);
+  Cell cell(std::size_t row, std::size_t col) const;
+
+  ColumnNamesPtr names_;
+  std::size_t columns_;
+  std::vector<Block> blocks_;
+  std::size_t cells_ = 0;
   std::vector<std::unique_ptr<char16_t[]>> chunks_;
   std::vector<std::uint64_t> chunkBase_;  // global offset of each chunk
   std::size_t chunkUsed_ = 0, chunkSize_ = 0, arenaUnits_ = 0;

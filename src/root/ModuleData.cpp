@@ -9,6 +9,7 @@
 
 #include "db/CommandText.h"
 #include "quillmere/Convert.h"
+#include "quillmere/Error.h"
 
 namespace quillmere {
 
@@ -19,11 +20,26 @@ struct ModuleData {
   std::array<RefPtr<Recordset>, static_cast<std::size_t>(ListSlot::Count)> lists;
 };
 
-thread_local ModuleData t_module;
+// Set once the thread's module data has been destroyed at thread exit. A
+// root that outlives it (held in a static, say) then finds nothing to tear
+// down instead of touching a destroyed object; a plain bool stays readable.
+thread_local bool t_moduleGone = false;
+
+struct ModuleDataHolder : ModuleData {
+  ~ModuleDataHolder() { t_moduleGone = true; }
+};
+
+thread_local ModuleDataHolder t_module;
 
 }  // namespace
 
+[[noreturn]] void moduleDataGone() {
+  throw Error(adErrInvalidConnection, u"Quillmere.Connection",
+              u"The thread is ending: its shared connection is closed.");
+}
+
 RefPtr<Connection> SharedConnectionRef() {
+  if (t_moduleGone) moduleDataGone();
   if (!t_module.sharedConnection) t_module.sharedConnection = makeRef<Connection>();
   return t_module.sharedConnection;
 }
@@ -31,12 +47,14 @@ RefPtr<Connection> SharedConnectionRef() {
 Connection& SharedConnection() { return *SharedConnectionRef(); }
 
 RefPtr<Recordset> ListResultSet(ListSlot slot) {
+  if (t_moduleGone) moduleDataGone();
   auto& rs = t_module.lists.at(static_cast<std::size_t>(slot));
   if (!rs) rs = makeRef<Recordset>();
   return rs;
 }
 
 void TearDownModuleData() noexcept {
+  if (t_moduleGone) return;
   // Runs from a destructor, where nothing can reach a client: a close that
   // fails still lets its slot go, so the thread never keeps a half-closed
   // connection or result set for the next root to trip over.

@@ -334,6 +334,46 @@ TEST_F(Host, BodiesChangedOrDroppedElsewhereTakeEffectOnTheNextCall) {
   EXPECT_EQ(one(u"Inventory.dbo.P"), Variant(u"again"));
 }
 
+// A read-only body that has run unchanged is run again without looking it
+// up while nothing in the file changes; every kind of change must still
+// reach the next call, however many calls came before it.
+TEST_F(Host, ARepeatedlyCalledBodySeesEveryChangeOnTheNextCall) {
+  db.exec("CREATE TABLE t(v TEXT); INSERT INTO t VALUES('row')");
+  auto warm = [&](const char16_t* call, const Variant& want) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(one(call), want);
+  };
+  db.procedure("R", "SELECT v || ?1 AS v FROM t");
+  warm(u"Inventory.dbo.R '1'", Variant(u"row1"));
+  db.procedure("R", "SELECT 'by another connection' AS v FROM t");
+  warm(u"Inventory.dbo.R", Variant(u"by another connection"));
+  // A body that reads no table takes no lock that would show a change.
+  db.procedure("R", "SELECT 'constant' AS v");
+  warm(u"Inventory.dbo.R", Variant(u"constant"));
+  db.procedure("R", "SELECT 'constant, changed' AS v");
+  warm(u"Inventory.dbo.R", Variant(u"constant, changed"));
+  db.procedure("R", "SELECT v FROM t");
+  warm(u"Inventory.dbo.R", Variant(u"row"));
+  // Changed on this connection, inside a transaction it has not committed.
+  run(u"BEGIN");
+  run(u"UPDATE procedures SET body = 'SELECT ''uncommitted'' AS v FROM t' WHERE name = 'R'");
+  EXPECT_EQ(one(u"Inventory.dbo.R"), Variant(u"uncommitted"));
+  run(u"ROLLBACK");
+  warm(u"Inventory.dbo.R", Variant(u"row"));
+  run(u"UPDATE procedures SET body = 'SELECT ''this connection'' AS v FROM t' WHERE name = 'R'");
+  warm(u"Inventory.dbo.R", Variant(u"this connection"));
+  // The data the body reads, and an answer that becomes empty.
+  db.procedure("R", "SELECT v FROM t");
+  warm(u"Inventory.dbo.R", Variant(u"row"));
+  db.exec("UPDATE t SET v = 'updated'");
+  warm(u"Inventory.dbo.R", Variant(u"updated"));
+  db.exec("DELETE FROM t");
+  auto rows = run(u"Inventory.dbo.R");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->rowCount(), 0u);
+  db.exec("DELETE FROM procedures");
+  EXPECT_NE(toUtf8(failure(u"Inventory.dbo.R").description()).find("Unknown procedure 'R'"), std::string::npos);
+}
+
 TEST_F(Host, ABodyMayUseATableThatItCreates) {
   db.procedure("Tmp",
                "CREATE TEMP TABLE IF NOT EXISTS scratch(x);"

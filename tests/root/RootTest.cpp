@@ -96,6 +96,19 @@ TEST_F(RootTest, TeardownOfAnUntouchedThreadFailsNowhere) {
   std::thread([] { EXPECT_NO_THROW(makeRef<clsDrug>().reset()); }).join();
 }
 
+// A root held where it outlives the thread's module data (a static or an
+// earlier thread_local) finds nothing left to tear down at exit.
+TEST_F(RootTest, ARootThatOutlivesItsThreadsModuleDataEndsQuietly) {
+  const long before = Object::liveObjects();
+  std::thread([&] {
+    thread_local RefPtr<clsDrug> heldPastTheEnd;
+    heldPastTheEnd = makeRef<clsDrug>();
+    ASSERT_TRUE(heldPastTheEnd->InitConnect(db.connectionString()));
+    ListResultSet(ListSlot::UnitDose)->Open(u"select 1 as one", &SharedConnection());
+  }).join();
+  EXPECT_EQ(Object::liveObjects(), before);
+}
+
 TEST_F(RootTest, SwitchReaderAnswersFromTheSwitchTable) {
   struct Case {
     const char* key;

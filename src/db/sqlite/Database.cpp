@@ -60,6 +60,7 @@ Statement Database::prepareOne(const char* sql) {
 }
 
 void Database::compile(TextView sql, Batch& out) {
+  out.columns.clear();
   out.statements.clear();
   out.parameterCount = 0;
   const std::string bytes = toDbUtf8(sql);
@@ -187,8 +188,14 @@ void Database::readRow(sqlite3_stmt* s, ResultTable& table) {
           table.appendText(TextView(static_cast<const char16_t*>(p), units));
         } else {
           const unsigned char* p = sqlite3_column_text(s, c);
-          fromDbUtf8(p, static_cast<std::size_t>(sqlite3_column_bytes(s, c)), cell_);
-          table.appendText(cell_);
+          const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+          if (bytes <= ResultTable::maxInPlaceText()) {
+            // Decoded straight into the answer: a unit per byte at most.
+            table.endText(decodeDbUtf8(p, bytes, table.beginText(bytes)));
+          } else {
+            fromDbUtf8(p, bytes, cell_);
+            table.appendText(cell_);
+          }
         }
         break;
       case SQLITE_BLOB: {
@@ -210,6 +217,79 @@ void Database::readRow(sqlite3_stmt* s, ResultTable& table) {
   table.endRow();
 }
 
+void Database::encodeArguments(const ProcedureCall& call) {
+  if (utf16_) return;
+  argBytes_.clear();
+  argOffsets_.clear();
+  for (const CallArgument& a : call.args) {
+    argOffsets_.push_back(argBytes_.size());
+    if (a.kind == CallArgument::Kind::Text) appendDbUtf8(call.text(a), argBytes_);
+  }
+  argOffsets_.push_back(argBytes_.size());
+}
+
+std::shared_ptr<ResultTable> Database::newAnswer(Batch& batch, std::size_t statement) {
+  sqlite3_stmt* s = batch.statements[statement].get();
+  if (batch.columns.size() <= statement) batch.columns.resize(statement + 1);
+  Batch::Columns& cached = batch.columns[statement];
+  const int reprepared = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (!cached.names || cached.reprepared != reprepared) {
+    const int columns = sqlite3_column_count(s);
+    std::vector<Text> names;
+    names.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) names.push_back(fromDbUtf8(sqlite3_column_name(s, c)));
+    cached.names = std::make_shared<const ColumnNames>(std::move(names));
+    cached.reprepared = reprepared;
+  }
+  return std::make_shared<ResultTable>(cached.names);
+}
+
+// Steps s to its end, `rc` being the result of the step already taken, and
+// keeps the rows in `into` when there is one.
+void Database::collect(sqlite3_stmt* s, int rc, ResultTable* into, TextView procedure) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
+    if (into) readRow(s, *into);
+  }
+  if (rc != SQLITE_DONE) fail(kErrCommandFailed, procedure);
+}
+
+Database::Snapshot Database::snapshot() const noexcept {
+  Snapshot now;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &now.dataVersion) != SQLITE_OK) return {};
+  now.changes = sqlite3_total_changes64(db_);
+  return now;
+}
+
+bool Database::runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView procedure, const Snapshot& seen,
+                              ResultPtr& out) {
+  hasRaised_ = false;
+  sqlite3_stmt* const s = batch.statements.front().get();
+  encodeArguments(call);
+  bindArguments(s, call);
+  // The first step takes the read lock, which brings the data version up
+  // to date; from then on the statement reads that state of the file. A
+  // statement that holds no read transaction after it (one that reads no
+  // table, or has already finished) proves nothing about the file.
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW || sqlite3_txn_state(db_, "main") == SQLITE_TXN_NONE || !(snapshot() == seen)) {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return false;
+  }
+  try {
+    std::shared_ptr<ResultTable> result = sqlite3_column_count(s) > 0 ? newAnswer(batch, 0) : nullptr;
+    collect(s, rc, result.get(), procedure);
+    out = std::move(result);
+  } catch (...) {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    throw;
+  }
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  return true;
+}
+
 ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView procedure, bool inUnit) {
   hasRaised_ = false;
   const std::size_t argc = call ? call->args.size() : 0;
@@ -222,15 +302,7 @@ ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView proced
   };
   if (batch.complete() && argc > static_cast<std::size_t>(batch.parameterCount)) tooMany();
 
-  if (call && !utf16_) {
-    argBytes_.clear();
-    argOffsets_.clear();
-    for (const CallArgument& a : call->args) {
-      argOffsets_.push_back(argBytes_.size());
-      if (a.kind == CallArgument::Kind::Text) appendDbUtf8(call->text(a), argBytes_);
-    }
-    argOffsets_.push_back(argBytes_.size());
-  }
+  if (call) encodeArguments(*call);
 
   // Only the last statement with columns gives the answer; when some
   // statements are still unprepared, any one might be it.
@@ -254,19 +326,9 @@ ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView proced
       }
       current = batch.statements[k].get();
       if (call) bindArguments(current, *call);
-      const int columns = sqlite3_column_count(current);
-      const bool collect = columns > 0 && (!knownShape || k == answer);
-      if (collect) {
-        std::vector<Text> names;
-        names.reserve(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c) names.push_back(fromDbUtf8(sqlite3_column_name(current, c)));
-        result = std::make_shared<ResultTable>(std::move(names));
-      }
-      int rc;
-      while ((rc = sqlite3_step(current)) == SQLITE_ROW) {
-        if (collect) readRow(current, *result);
-      }
-      if (rc != SQLITE_DONE) fail(kErrCommandFailed, procedure);
+      const bool collectRows = sqlite3_column_count(current) > 0 && (!knownShape || k == answer);
+      if (collectRows) result = newAnswer(batch, k);
+      collect(current, sqlite3_step(current), collectRows ? result.get() : nullptr, procedure);
       sqlite3_reset(current);
       sqlite3_clear_bindings(current);
       current = nullptr;

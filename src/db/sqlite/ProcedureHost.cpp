@@ -26,7 +26,14 @@
 //
 // A procedure is prepared on its first call and kept per connection; the
 // stored body is compared on every call, so a body changed by another
-// connection takes effect on the next call.
+// connection takes effect on the next call. A read-only body of a single
+// statement called outside a client's transaction skips that lookup while
+// the file is unchanged: SQLite's data version moves with every commit, by
+// this connection or another, and the count of changed rows with every
+// change of this one, and both are read once the body's statement holds
+// its read lock. Any change sends the next call the full way (the lookup
+// and the body in one transaction), so the answer is the one the stored
+// body gives, exactly as without the shortcut.
 #include <ctime>
 
 #include "db/sqlite/SqlDialect.h"
@@ -86,6 +93,14 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   }
   const auto known = cache_.find(key_);
+  if (known != cache_.end() && sqlite3_get_autocommit(db_.handle())) {
+    Compiled& procedure = *known->second;
+    ResultPtr result;
+    if (procedure.current.changes >= 0 && call.args.size() <= static_cast<std::size_t>(procedure.batch.parameterCount) &&
+        db_.runIfUnchanged(procedure.batch, call, call.name, procedure.current, result)) {
+      return result;
+    }
+  }
   bool write = known == cache_.end() || !known->second->batch.readOnly();
   for (;;) {
     const Database::Unit unit = db_.begin(write);
@@ -97,6 +112,11 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
         write = true;
         continue;
       }
+      // Looked up and about to run in this unit: a read-only body of one
+      // statement may skip the lookup while nothing in the file changes.
+      const bool single = unit == Database::Unit::Transaction && procedure.batch.complete() &&
+                          procedure.batch.statements.size() == 1 && procedure.batch.readOnly();
+      procedure.current = single ? db_.snapshot() : Database::Snapshot{};
       ResultPtr result = db_.run(procedure.batch, &call, call.name, true);
       db_.commit(unit);
       return result;

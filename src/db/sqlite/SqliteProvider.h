@@ -29,6 +29,14 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 // `pending` as text and is prepared when its turn comes.
 struct Batch {
   std::vector<Statement> statements;
+  // The column names of each statement's answers, made once: valid while
+  // SQLite has not prepared the statement again (a schema change may give
+  // it other columns).
+  struct Columns {
+    ColumnNamesPtr names;
+    int reprepared = -1;
+  };
+  std::vector<Columns> columns;
   std::string pending;  // in the database's UTF-8, see TextCodec.h
   int parameterCount = 0;  // the highest ?N of the prepared statements
   bool complete() const noexcept { return pending.empty(); }
@@ -56,6 +64,24 @@ class Database {
   // SQL). With inUnit the caller has begun the unit and ends it.
   ResultPtr run(Batch& batch, const ProcedureCall* call, TextView procedure, bool inUnit = false);
 
+  // What the connection has seen of the file: SQLite's data version
+  // (moved by every commit, this connection's or another's) and this
+  // connection's count of changed rows (moved inside a transaction too).
+  struct Snapshot {
+    unsigned int dataVersion = 0;
+    long long changes = -1;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+  };
+  Snapshot snapshot() const noexcept;
+
+  // Runs a batch of one read-only statement on its own, when the database
+  // is still as `seen` once the statement holds its read lock; answers
+  // false, having run nothing that counts, when it is not, and whenever the
+  // first step gives no row while holding the lock (no row, a failure, a
+  // statement that reads no table), so that the caller's full path runs it.
+  bool runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView procedure, const Snapshot& seen,
+                      ResultPtr& out);
+
   // A unit of work: a transaction of its own, or a savepoint inside the
   // transaction a client has begun. `write` takes the write lock first.
   enum class Unit { None, Transaction, Savepoint };
@@ -78,6 +104,9 @@ class Database {
   void bindArguments(sqlite3_stmt* s, const ProcedureCall& call);
   void readRow(sqlite3_stmt* s, ResultTable& table);
   void prepareNext(Batch& batch, TextView procedure);
+  void encodeArguments(const ProcedureCall& call);
+  std::shared_ptr<ResultTable> newAnswer(Batch& batch, std::size_t statement);
+  void collect(sqlite3_stmt* s, int rc, ResultTable* into, TextView procedure);
 
   sqlite3* db_;
   bool utf16_;
@@ -102,6 +131,10 @@ class ProcedureHost {
   struct Compiled {
     std::string body;  // as stored, to notice a changed body
     Batch batch;
+    // Set after a call that looked the body up and ran it read-only on
+    // its own: while the database stays as it was then, the body is still
+    // the stored one and the next call may skip the lookup.
+    Database::Snapshot current;
   };
   Database& db_;
   Compiled& find(const ProcedureCall& call);

@@ -42,14 +42,13 @@ std::string toDbUtf8(TextView text) {
   return out;
 }
 
-void fromDbUtf8(const unsigned char* s, std::size_t size, Text& out) {
-  out.clear();
-  out.reserve(size);
+std::size_t decodeDbUtf8(const unsigned char* s, std::size_t size, char16_t* out) noexcept {
+  std::size_t n = 0;
   std::size_t i = 0;
   while (i < size) {
     const unsigned char b = s[i];
     if (b < 0x80) {
-      out += static_cast<char16_t>(b);
+      out[n++] = static_cast<char16_t>(b);
       ++i;
       continue;
     }
@@ -63,26 +62,32 @@ void fromDbUtf8(const unsigned char* s, std::size_t size, Text& out) {
     } else if ((b & 0xF8) == 0xF0) {
       len = 4, c = b & 0x07, min = 0x10000;
     } else {
-      out += u'\uFFFD';
+      out[n++] = u'\uFFFD';
       ++i;
       continue;
     }
     std::size_t k = 1;
     for (; k < len && i + k < size && (s[i + k] & 0xC0) == 0x80; ++k) c = (c << 6) | (s[i + k] & 0x3F);
     if (k < len || c < min || c > 0x10FFFF) {
-      out += u'\uFFFD';
+      out[n++] = u'\uFFFD';
       i += k;
       continue;
     }
     i += len;
     if (c >= 0x10000) {
       c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      out[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
+      out[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     } else {
-      out += static_cast<char16_t>(c);
+      out[n++] = static_cast<char16_t>(c);
     }
   }
+  return n;
+}
+
+void fromDbUtf8(const unsigned char* s, std::size_t size, Text& out) {
+  out.resize(size);
+  out.resize(decodeDbUtf8(s, size, out.data()));
 }
 
 Text fromDbUtf8(std::string_view bytes) {

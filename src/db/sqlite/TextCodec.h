@@ -22,7 +22,10 @@ void appendDbUtf8(TextView text, std::string& out);
 std::string toDbUtf8(TextView text);
 
 // Decodes bytes written by appendDbUtf8 or by any UTF-8 writer; malformed
-// bytes become U+FFFD. Replaces out's contents.
+// bytes become U+FFFD. Writes at most `size` units to out and answers how
+// many it wrote.
+std::size_t decodeDbUtf8(const unsigned char* bytes, std::size_t size, char16_t* out) noexcept;
+// The same, replacing out's contents.
 void fromDbUtf8(const unsigned char* bytes, std::size_t size, Text& out);
 Text fromDbUtf8(std::string_view bytes);
 

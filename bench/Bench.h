@@ -1,0 +1,93 @@
+// Shared pieces of the benchmark program: the generated databases, the
+// floor programs' connection, the heap counter and the summary of ratios.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quillmere/Text.h"
+
+namespace quillmere::bench {
+
+// ---------------------------------------------------------------------------
+// Generated Inventory databases (LargeDatabase.cpp)
+
+// The keys a benchmark looks up: all exist in the database of that size.
+struct DatabaseKeys {
+  std::string drugCode;      // an item in the middle of the item master
+  std::string locationCode;  // the main pharmacy, "20"
+  std::string idNum;          // a patient with a posting of issuedDrugCode
+  std::string issuedDrugCode;
+  std::string listIdNum;     // the long-stay patient with one posting per item
+  std::int64_t listRows = 0; // that patient's pharmacy postings
+};
+
+struct BenchDatabase {
+  std::string path;  // UTF-8
+  std::size_t items = 0;
+  DatabaseKeys keys;
+};
+
+// The database with `items` items (10 locations, every item stocked at each,
+// 10 stock-card rows per item), made on first use and kept under the
+// program's directory for later runs.
+const BenchDatabase& benchDatabase(std::size_t items);
+
+// "Provider=SQLite;Data Source=<path>".
+Text connectionString(const BenchDatabase& db);
+
+inline std::string columnText(sqlite3_stmt* s, int i) {
+  return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+}
+
+// ---------------------------------------------------------------------------
+// Heap accounting (Memory.cpp): every operator new of the program is
+// counted by its usable size.
+
+struct HeapCounter {
+  static std::size_t current() noexcept;
+  static std::size_t peak() noexcept;
+  static std::uint64_t allocations() noexcept;
+  // Makes the peak the current size, so that peak() - current() before a
+  // call is what the call added at its highest.
+  static void resetPeak() noexcept;
+};
+
+// ---------------------------------------------------------------------------
+// The summary (main.cpp): pairs of benchmarks whose ratio is printed after
+// the run, with the target the ratio must meet.
+
+enum class Target {
+  Ratio,       // component / floor at most `limit`
+  NsAbove,     // component - floor at most `limit` nanoseconds
+  Flat,        // largest / smallest of a series at most `limit`
+  Rate,        // rows / component time at least `limit` rows per second
+  Report,      // printed, no target
+};
+
+struct Comparison {
+  std::string title;
+  std::string component;  // benchmark names as registered
+  std::string floor;
+  Target target;
+  double limit;
+  double rows = 0;  // for Target::Rate
+};
+
+void addComparison(Comparison c);
+// A series of benchmarks that must cost the same (the sizes of one lookup).
+void addFlatSeries(std::string title, std::vector<std::string> names, double limit);
+
+// A line of the summary measured outside the timings (memory), with its
+// target already judged.
+void addResult(std::string title, std::string shown, std::string target, bool met);
+
+// A note printed under the summary.
+void addNote(std::string line);
+
+}  // namespace quillmere::bench

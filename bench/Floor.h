@@ -1,0 +1,196 @@
+// The floor programs: the same statements the component's commands run,
+// straight through SQLite's C interface.
+//
+// A floor prepares each statement once (the stored body of the procedure,
+// or the switch query as the provider adapts it), binds the same values the
+// component's call text carries, steps, reads the columns the member keeps
+// into plain C++ values (UTF-8 text in std::string, numbers as int64 or
+// double) and resets. Statements run in autocommit as a single statement
+// does in the component; a body of several statements runs inside one
+// transaction, as the procedure host runs it. What is left between the two
+// is the component's own cost: building and parsing call texts, finding the
+// procedure, materialising the answer, Variant conversions, property
+// stores.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "Bench.h"
+
+namespace quillmere::bench {
+
+// The floor programs' connection: plain SQLite, the way a hand-written
+// program would use it.
+
+class FloorConnection {
+ public:
+  explicit FloorConnection(const BenchDatabase& db);
+  ~FloorConnection();
+  FloorConnection(const FloorConnection&) = delete;
+  FloorConnection& operator=(const FloorConnection&) = delete;
+
+  sqlite3* handle() const noexcept { return db_; }
+  // The statement of one stored procedure's body, prepared once; the
+  // statements of a body with several are returned in order.
+  std::vector<sqlite3_stmt*> procedure(const std::string& name);
+  sqlite3_stmt* prepare(const std::string& sql);
+  void exec(const char* sql);
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> owned_;
+};
+
+// Binds UTF-8 text that outlives the step.
+inline void bindText(sqlite3_stmt* s, int i, const std::string& v) {
+  sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+}
+inline void readText(sqlite3_stmt* s, int i, std::string& out) {
+  out.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+             static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+}
+
+// One step of a prepared statement: true with a row; reset happens when
+// the Step ends, so the row's values may be read in between.
+class Step {
+ public:
+  explicit Step(sqlite3_stmt* s);
+  ~Step() { sqlite3_reset(s_); }
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+  bool row() const noexcept { return rc_ == SQLITE_ROW; }
+  bool next();
+
+ private:
+  sqlite3_stmt* s_;
+  int rc_;
+};
+
+struct LocationRow {
+  std::string code, name, status, clinicCode;
+  bool dispensing = false, wareHouse = false, allowOrder = false, allowReceive = false;
+};
+
+class LocationFloor {
+ public:
+  explicit LocationFloor(FloorConnection& c);
+  bool search(const std::string& code, LocationRow& row);
+
+ private:
+  sqlite3_stmt* location_;
+};
+
+struct InventRow {
+  std::string locationCode, drugCode, expiryDate, status, barCode, macExpiry;
+  double markupIn = 0, markupOut = 0, packing = 0, netAmount = 0, quantityIn = 0, quantityOut = 0,
+         onHand = 0, onOrder = 0, sellingPriceIn = 0, sellingPriceOut = 0, averageCost = 0,
+         minStockLevel = 0, additionalCost = 0, rateA = 0, rateB = 0, rateC = 0, rateD = 0, rateE = 0,
+         opRate = 0, macDiscAmount = 0, macDiscPercent = 0;
+  std::int64_t unitOfMeasure = 0;
+  LocationRow location;
+  bool foundLocation = false;
+};
+
+// The switch query exactly as the provider runs it for one key.
+class SwitchFloor {
+ public:
+  SwitchFloor(FloorConnection& c, const char* key);
+  bool on();
+
+ private:
+  sqlite3_stmt* query_;
+};
+
+class InventFloor {
+ public:
+  explicit InventFloor(FloorConnection& c);
+  bool search(const std::string& drug, const std::string& location, const std::string& idNum, bool cash,
+              InventRow& row);
+
+ private:
+  SwitchFloor longForm_;
+  sqlite3_stmt* invent_;
+  LocationFloor location_;
+};
+
+// Drug_ChargeSlip: one counter column plus `add`, framed by letters.
+class ChargeSlipFloor {
+ public:
+  explicit ChargeSlipFloor(FloorConnection& c);
+  std::string number(int column, std::int64_t add, const char* before, const char* after);
+
+ private:
+  sqlite3_stmt* counters_;
+};
+
+class IssuedFloor {
+ public:
+  explicit IssuedFloor(FloorConnection& c);
+  double quantity(const std::string& idNum, const std::string& item);
+
+ private:
+  sqlite3_stmt* issued_;
+};
+
+struct DrugRow {
+  std::string category, description, drugCode, drugName, genericCode, genericName, supplierType,
+      supplierCode, oralOrInjectible, itemClassification, itemClassificationName, stat;
+  double downTime = 0, freight = 0, listCost = 0, markupIn = 0, markupOut = 0, packing = 0, salesTax = 0,
+         vat = 0;
+  std::int64_t status = 0, classificationCode = 0, unitOfMeasure = 0, seniorCitizenDiscounted = 0;
+  // The children the lookup fills.
+  std::int64_t genericID = 0, genericClassID = 0, genericStatus = 0;
+  std::string genericChildName, genericClassName;
+  std::string itemClassID, itemClassName, itemClassType, itemClassStatus;
+  InventRow invent;
+  bool foundInvent = false, warningsOn = false;
+};
+
+// The seven statements of the item lookup: the item, its generic name, its
+// item classification, switch 89, the stock, the location, switch 88.
+class DrugFloor {
+ public:
+  explicit DrugFloor(FloorConnection& c);
+  bool search(const std::string& drug, const std::string& location, const std::string& idNum, bool cash,
+              DrugRow& row);
+
+ private:
+  sqlite3_stmt* info_;
+  sqlite3_stmt* generic_;
+  sqlite3_stmt* itemClass_;
+  InventFloor invent_;
+  SwitchFloor warnings_;
+};
+
+// The rows of a list held the way a plain program would hold them: every
+// text as UTF-16 units in one buffer, every other value as 8 bytes.
+struct RawRows {
+  std::u16string texts;
+  std::vector<std::uint32_t> textEnds;  // where each text ends in `texts`
+  std::vector<std::uint64_t> numbers;
+  std::size_t rows = 0;
+  void clear();
+  // The rows' own size: two bytes a text unit, eight a number or null.
+  std::size_t payloadBytes() const noexcept { return texts.size() * 2 + numbers.size() * 8; }
+};
+
+// Drug_ListPostedDrugs, option 1: the guard statement and the list, in one
+// transaction as the procedure host runs a body of two statements.
+class PostedListFloor {
+ public:
+  explicit PostedListFloor(FloorConnection& c);
+  void list(const std::string& idNum, RawRows& out);
+
+ private:
+  sqlite3_stmt* begin_;
+  sqlite3_stmt* commit_;
+  std::vector<sqlite3_stmt*> body_;
+};
+
+// Appends UTF-8 (as SQLite hands it out) to UTF-16.
+void appendUtf16(const unsigned char* p, std::size_t n, std::u16string& out);
+
+}  // namespace quillmere::bench

@@ -1,0 +1,207 @@
+// A list method returning 100k rows: its speed and its memory.
+//
+// Drug.ListPostedDrugs with option 1 for the long-stay patient, who has a
+// pharmacy posting of every item of the large database: 100k rows of 16
+// columns (5 numbers, 11 texts). The floor runs the procedure's two
+// statements through SQLite's C interface and holds the rows as a plain
+// program would (RawRows: the texts' UTF-16 units in one buffer, every other
+// value as 8 bytes).
+//
+// The procedure's own statement holds the list back: it joins every posting
+// to its item and sorts the rows, work that SQLite does for the floor just
+// the same. The same rows from a pre-joined copy in order show what the
+// list path itself delivers.
+//
+// Memory is counted, not sampled: the program's operator new and delete are
+// replaced (Memory.cpp), so the peak of the heap during one call, above its
+// level before the call, is exact. It is set against the rows' own size
+// (two bytes a text unit, eight a number), the least any holder of those
+// rows needs. SQLite's own allocations (its page cache, the sorter of the
+// ORDER BY) go through malloc and are read from sqlite3_memory_highwater;
+// the floor needs them as much as the component does, and both are shown.
+#include <cstdio>
+#include <cstring>
+
+#include "Floor.h"
+#include "Session.h"
+#include "quillmere/Drug.h"
+#include "quillmere/Recordset.h"
+#include "root/ModuleData.h"
+
+namespace quillmere::bench {
+namespace {
+
+// The rows' own size, read back through the result set.
+std::size_t payloadBytes(Recordset& rs) {
+  std::size_t bytes = 0;
+  const std::int32_t columns = rs.fieldCount();
+  for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext()) {
+    for (std::int32_t c = 0; c < columns; ++c) {
+      const Variant v = rs.value(c);
+      bytes += v.type() == VarType::Text ? v.text().size() * 2 : 8;
+    }
+  }
+  rs.MoveFirst();
+  return bytes;
+}
+
+std::string megabytes(std::size_t bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return buf;
+}
+
+struct Peak {
+  std::size_t heap = 0;      // operator new, above the level before
+  std::size_t retained = 0;  // still held after the call
+  std::size_t sqlite = 0;    // SQLite's malloc, above the level before
+};
+
+template <class Call>
+Peak measure(Call&& call) {
+  const std::size_t heapBefore = HeapCounter::current();
+  const auto sqliteBefore = sqlite3_memory_used();
+  HeapCounter::resetPeak();
+  sqlite3_memory_highwater(1);
+  call();
+  Peak p;
+  p.heap = HeapCounter::peak() - heapBefore;
+  p.retained = HeapCounter::current() - heapBefore;
+  p.sqlite = static_cast<std::size_t>(sqlite3_memory_highwater(0) - sqliteBefore);
+  return p;
+}
+
+std::size_t g_floorPeak = 0, g_floorSqlite = 0, g_floorPayload = 0;
+
+void componentList(benchmark::State& state, const BenchDatabase& db) {
+  useDatabase(db);
+  auto drug = makeRef<Drug>();
+  const Text idNum = fromUtf8(db.keys.listIdNum);
+  const std::int16_t option = 1;
+  RefPtr<Recordset> rs = drug->ListPostedDrugs(idNum, option);
+  const auto rows = static_cast<std::int64_t>(rs->RecordCount());
+  if (rows != db.keys.listRows) return state.SkipWithError("unexpected row count");
+  for (auto _ : state) {
+    rs = drug->ListPostedDrugs(idNum, option);
+    benchmark::DoNotOptimize(rs.get());
+  }
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+
+  // One more call from an empty result set, measured, on the first run of
+  // this benchmark only (the library runs it several times).
+  static bool measured = false;
+  if (measured) return;
+  measured = true;
+  rs->Close();
+  const Peak p = measure([&] { rs = drug->ListPostedDrugs(idNum, option); });
+  const std::size_t raw = payloadBytes(*rs);
+  const double ratio = static_cast<double>(p.heap) / static_cast<double>(raw);
+  char shown[96];
+  std::snprintf(shown, sizeof shown, "%s peak / %s rows = %.2fx", megabytes(p.heap).c_str(), megabytes(raw).c_str(),
+                ratio);
+  addResult("ListPostedDrugs 100k rows: peak heap", shown, "<= 2.00x", ratio <= 2.0);
+  char note[256];
+  std::snprintf(note, sizeof note,
+                "  list memory: %lld rows, rows' own size %s (%.0f B/row); component peak heap %s, retained %s; "
+                "SQLite's own peak +%s",
+                static_cast<long long>(rows), megabytes(raw).c_str(), static_cast<double>(raw) / rows,
+                megabytes(p.heap).c_str(), megabytes(p.retained).c_str(), megabytes(p.sqlite).c_str());
+  addNote(note);
+  if (g_floorPayload) {
+    std::snprintf(note, sizeof note, "  list memory, floor: rows' own size %s, peak heap %s, SQLite's own peak +%s",
+                  megabytes(g_floorPayload).c_str(), megabytes(g_floorPeak).c_str(), megabytes(g_floorSqlite).c_str());
+    addNote(note);
+  }
+}
+
+void floorList(benchmark::State& state, const BenchDatabase& db) {
+  FloorConnection c(db);
+  PostedListFloor floor(c);
+  if (!g_floorPayload) {
+    RawRows fresh;
+    const Peak p = measure([&] { floor.list(db.keys.listIdNum, fresh); });
+    g_floorPeak = p.heap;
+    g_floorSqlite = p.sqlite;
+    g_floorPayload = fresh.payloadBytes();
+  }
+  RawRows rows;
+  floor.list(db.keys.listIdNum, rows);
+  if (static_cast<std::int64_t>(rows.rows) != db.keys.listRows) return state.SkipWithError("unexpected row count");
+  for (auto _ : state) {
+    floor.list(db.keys.listIdNum, rows);
+    benchmark::DoNotOptimize(rows.texts.data());
+  }
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(rows.rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The list path on the pre-joined copy: the Recordset opened on the shared
+// connection exactly as a list method opens its result set, reusing it.
+void componentFastList(benchmark::State& state, const BenchDatabase& db) {
+  useDatabase(db);
+  RefPtr<Recordset> rs = makeRef<Recordset>();
+  auto open = [&] {
+    if (rs->State() > 0) rs->Close();
+    rs->setCursorLocation(adUseClient);
+    rs->Open(u"Inventory.dbo.Bench_PostedList", &SharedConnection(), adOpenDynamic, adLockReadOnly, -1);
+  };
+  open();
+  const auto rows = static_cast<std::int64_t>(rs->RecordCount());
+  if (rows != db.keys.listRows) return state.SkipWithError("unexpected row count");
+  for (auto _ : state) open();
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void floorFastList(benchmark::State& state, const BenchDatabase& db) {
+  FloorConnection c(db);
+  sqlite3_stmt* s = c.procedure("Bench_PostedList").at(0);
+  RawRows rows;
+  auto list = [&] {
+    rows.clear();
+    Step step(s);
+    for (bool more = step.row(); more; more = step.next()) {
+      for (int col = 0; col < 16; ++col) {
+        switch (sqlite3_column_type(s, col)) {
+          case SQLITE_TEXT:
+            appendUtf16(sqlite3_column_text(s, col), static_cast<std::size_t>(sqlite3_column_bytes(s, col)), rows.texts);
+            rows.textEnds.push_back(static_cast<std::uint32_t>(rows.texts.size()));
+            break;
+          case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(s, col);
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            rows.numbers.push_back(bits);
+            break;
+          }
+          default: rows.numbers.push_back(static_cast<std::uint64_t>(sqlite3_column_int64(s, col))); break;
+        }
+      }
+      ++rows.rows;
+    }
+  };
+  list();
+  if (static_cast<std::int64_t>(rows.rows) != db.keys.listRows) return state.SkipWithError("unexpected row count");
+  for (auto _ : state) list();
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(rows.rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+const bool registered = [] {
+  const std::string name = "Drug.ListPostedDrugs/" + sizeName(kLargeItems) + "rows";
+  // The floor first, so that the component's note can show its memory.
+  registerOn(name + "/floor", kLargeItems, floorList);
+  registerOn(name, kLargeItems, componentList);
+  addComparison({"ListPostedDrugs 100k rows: rows per second", name, name + "/floor", Target::Rate, 1e6,
+                 static_cast<double>(kLargeItems)});
+  addComparison({"ListPostedDrugs 100k rows: time against floor", name, name + "/floor", Target::Report, 0});
+  const std::string fast = "List.PreJoined/" + sizeName(kLargeItems) + "rows";
+  registerOn(fast + "/floor", kLargeItems, floorFastList);
+  registerOn(fast, kLargeItems, componentFastList);
+  addComparison({"Same 100k rows pre-joined: rows per second", fast, fast + "/floor", Target::Rate, 1e6,
+                 static_cast<double>(kLargeItems)});
+  addComparison({"Same 100k rows pre-joined: time against floor", fast, fast + "/floor", Target::Report, 0});
+  return true;
+}();
+
+}  // namespace
+}  // namespace quillmere::bench

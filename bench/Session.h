@@ -1,0 +1,38 @@
+// Connecting the component to a benchmark database, and benchmark names.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+#include <string>
+
+#include "Bench.h"
+
+namespace quillmere::bench {
+
+// Makes db the database of the thread's shared connection.
+void useDatabase(const BenchDatabase& db);
+// Tears the root down; the program calls it before it ends.
+void closeSession();
+
+// "1k", "10k", "100k".
+std::string sizeName(std::size_t items);
+
+// The database size of the single-lookup comparisons.
+inline constexpr std::size_t kLargeItems = 100000;
+
+// Registers a benchmark under a readable name; the body gets the state and
+// the database, which is made (or found) before the timing starts. With
+// repetitions the library also reports their minimum, the run least
+// disturbed by the rest of a shared machine, which the summary prefers.
+inline void registerOn(const std::string& name, std::size_t items,
+                       std::function<void(benchmark::State&, const BenchDatabase&)> body) {
+  benchmark::RegisterBenchmark(name.c_str(), [items, body](benchmark::State& state) {
+    const BenchDatabase& db = benchDatabase(items);
+    body(state, db);
+  })->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+}  // namespace quillmere::bench
