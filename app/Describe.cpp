@@ -64,10 +64,10 @@ std::string defaultText(const au::Param& p) {
 // One option per parameter; the call passes the options given and omits
 // the rest, so the member's own defaults apply.
 Command memberCommand(std::string name, std::string summary, const char16_t* member, std::string example,
-                      std::string done) {
+                      const std::string& done) {
   const au::ClassInfo& drugClass = classNamed(u"Drug");
   const au::Member& m = memberNamed(drugClass, member);
-  CommandSpec spec{name, summary, {}, 0, {}, example};
+  CommandSpec spec{std::move(name), std::move(summary), {}, 0, {}, std::move(example)};
   for (const auto& p : m.params)
     spec.options.push_back({optionName(p.name), "VALUE", toUtf8(p.name) + " (" + defaultText(p) + ")"});
   const au::Member* mp = &m;

@@ -82,9 +82,11 @@ Text guidToText(const Guid& guid);
 // One argument of an invocation.
 class Argument {
  public:
+  // The constraint keeps Argument itself out, so copies and moves still
+  // take the copy and move constructors.
   template <class T>
     requires std::is_constructible_v<Variant, T>
-  Argument(T&& value) : own_(Variant(std::forward<T>(value))) {}
+  Argument(T&& value) : own_(Variant(std::forward<T>(value))) {}  // NOLINT(bugprone-forwarding-reference-overload)
 
   // The caller's variable, passed by reference. The dispatcher reads it at
   // the call and never writes it.

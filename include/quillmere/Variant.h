@@ -55,6 +55,7 @@ class Variant {
   Variant(bool v) noexcept : type_(VarType::Bool), v_(v) {}
   Variant(Currency v) noexcept : type_(VarType::Currency), v_(v.units) {}
   Variant(const Decimal& v) noexcept : type_(VarType::Decimal), v_(v) {}
+  // cppcheck-suppress passedByValue ; a sink: the text is moved in, one copy at most
   Variant(Text v) noexcept : type_(VarType::Text), v_(std::move(v)) {}
   Variant(TextView v) : type_(VarType::Text), v_(Text(v)) {}
   Variant(const char16_t* v) : type_(VarType::Text), v_(Text(v)) {}

@@ -56,7 +56,7 @@ struct ArgAs<Text> {
 };
 template <>
 struct ArgAs<std::int16_t> {
-  static std::int16_t from(const Variant& v) { return v.isMissing() ? 0 : toInt16(v); }
+  static std::int16_t from(const Variant& v) { return v.isMissing() ? std::int16_t{0} : toInt16(v); }
 };
 template <>
 struct ArgAs<std::int32_t> {

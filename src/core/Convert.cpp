@@ -333,12 +333,12 @@ constexpr std::size_t kNumberBuffer = 48;
 std::size_t formatDouble(double d, char point, char* out) {
   char* o = out;
   if (std::isnan(d)) {
-    std::memcpy(out, "1.#QNAN", 7);
+    std::memcpy(out, "1.#QNAN", 7);  // NOLINT(bugprone-not-null-terminated-result): counted, not a C string
     return 7;
   }
   if (std::isinf(d)) {
     if (d < 0) *o++ = '-';
-    std::memcpy(o, "1.#INF", 6);
+    std::memcpy(o, "1.#INF", 6);  // NOLINT(bugprone-not-null-terminated-result): counted, not a C string
     return static_cast<std::size_t>(o - out) + 6;
   }
   if (d == 0) {
@@ -398,7 +398,8 @@ std::size_t formatDouble(double d, char point, char* out) {
 
 Text doubleText(double d, char point) {
   char buf[kNumberBuffer];
-  return widen(buf, formatDouble(d, point, buf));
+  const std::size_t n = formatDouble(d, point, buf);
+  return widen(buf, n);
 }
 
 template <class Int>

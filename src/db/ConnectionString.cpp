@@ -5,8 +5,9 @@
 // single quotes (the quote doubled inside). Keys and unquoted values are
 // trimmed; empty segments (";;", a trailing ';') are allowed, as both
 // families allow them. A malformed string is refused with a message that
-// names the position and the key, never a value: the value that went wrong
-// may be a password.
+// names the position, never a key or a value: the value that went wrong may
+// be a password, and so may a "key" (Pwd=pa;ss makes "ss" a key without a
+// value).
 #include "db/ConnectionString.h"
 
 #include <string>
@@ -27,15 +28,10 @@ TextView trimBlanks(TextView s) noexcept {
   return s;
 }
 
-[[noreturn]] void malformed(std::size_t position, TextView key, const char* what) {
+[[noreturn]] void malformed(std::size_t position, const char* what) {
   Text msg = u"The connection string is malformed at position " +
              fromUtf8(std::to_string(position + 1)) + u": ";
   msg += fromUtf8(what);
-  if (!key.empty()) {
-    msg += u" (key '";
-    msg += key;
-    msg += u"')";
-  }
   throw Error(kErrProviderFailure, kSource, std::move(msg));
 }
 
@@ -77,13 +73,11 @@ ConnectionString ConnectionString::parse(TextView text) {
     while (i < n && text[i] != u'=' && text[i] != u';') ++i;
     const TextView key = trimBlanks(text.substr(segment, i - segment));
     if (i == n || text[i] == u';') {
-      // Not echoed: after an unquoted ';' inside a password, this "key" is
-      // the rest of the password.
-      if (!key.empty()) malformed(segment, {}, "a key without '=' and a value");
+      if (!key.empty()) malformed(segment, "a key without '=' and a value");
       ++i;  // an empty segment
       continue;
     }
-    if (key.empty()) malformed(segment, {}, "a value without a key");
+    if (key.empty()) malformed(segment, "a value without a key");
     ++i;  // '='
     while (i < n && isBlank(text[i])) ++i;
 
@@ -107,10 +101,10 @@ ConnectionString ConnectionString::parse(TextView text) {
         value += text[i++];
       }
       if (!closed) {
-        malformed(open, key, close == u'}' ? "a '{' without its closing '}'" : "a quote without its closing quote");
+        malformed(open, close == u'}' ? "a '{' without its closing '}'" : "a quote without its closing quote");
       }
       while (i < n && isBlank(text[i])) ++i;
-      if (i < n && text[i] != u';') malformed(i, key, "text after a closing brace or quote");
+      if (i < n && text[i] != u';') malformed(i, "text after a closing brace or quote");
     } else {
       const std::size_t start = i;
       while (i < n && text[i] != u';') ++i;

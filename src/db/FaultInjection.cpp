@@ -13,6 +13,7 @@ thread_local std::int64_t t_remaining = 0;
 namespace {
 thread_local std::int64_t t_armedAt = 0;
 thread_local bool t_fired = false;
+thread_local Op t_firedOp = Op::ConnectionOpen;
 
 constexpr const char16_t* kOpNames[] = {u"Connection.Open", u"Connection.Close", u"Connection.Execute",
                                         u"Recordset.Open",  u"Recordset.Close",  u"Recordset.RecordCount",
@@ -31,8 +32,11 @@ std::int64_t passed() noexcept {
 
 bool fired() noexcept { return t_fired; }
 
+Op firedOp() noexcept { return t_firedOp; }
+
 void detail::fail(Op op) {
   t_fired = true;
+  t_firedOp = op;
   Text text = u"Injected failure in ";
   text += kOpNames[static_cast<int>(op)];
   throw Error(kInjectedErrorNumber, u"Quillmere.FaultInjection", text);

@@ -23,6 +23,8 @@ void armAt(std::int64_t n) noexcept;
 std::int64_t passed() noexcept;
 // True once the armed failure has been raised.
 bool fired() noexcept;
+// The operation whose checkpoint raised it; meaningful once fired().
+Op firedOp() noexcept;
 
 namespace detail {
 extern thread_local std::int64_t t_remaining;

@@ -50,6 +50,7 @@ void Recordset::Open(const Text& source, Connection* activeConnection, std::int3
     raise(adErrInvalidConnection,
           u"The connection cannot be used to perform this operation. It is either closed or "
           u"invalid in this context.");
+  // cppcheck-suppress nullPointerRedundantCheck ; raise() does not return, so it is not null here
   attach(activeConnection->run(source));
 }
 

@@ -164,7 +164,7 @@ TEST_F(PatientQueriesTest, NullQuantityIsReraisedUnderTheMethodsSource) {
       {u"Drug.QuantityIssuedCSR", [](Drug& d) { return d.QuantityIssuedCSR(u"P", u"I"); }},
   };
   for (const auto& [source, call] : methods) {
-    const Error e = errorOf([&] { call(*drug); });
+    const Error e = errorOf([&, &call = call] { call(*drug); });
     EXPECT_EQ(e.number(), kErrInvalidUseOfNull);
     EXPECT_EQ(e.source(), source);
     EXPECT_EQ(e.description(), Error::invalidUseOfNull().description());

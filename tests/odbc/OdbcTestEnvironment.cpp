@@ -71,7 +71,10 @@ class OdbcEnvironment : public ::testing::Environment {
                           (userIni ? readFile(userIni) : home ? readFile(fs::path(home) / ".odbc.ini") : "");
     std::ofstream(g_setup.directory / "odbcinst.ini")
         << drivers << "\n[" << toUtf8(kTestDriver) << "]\nDescription=SQLite3 for the ODBC tests\nDriver="
-        << driver.string() << "\n"
+        << driver.string()
+        // SQLite's driver never frees the settings it reads at connect time;
+        // kept loaded, the leak checkers can name it and pass over it.
+        << "\nDontDLClose=1\n"
 #ifdef QUILLMERE_SCRIPT_ODBC_DRIVER
         << "\n[" << toUtf8(kScriptDriver) << "]\nDescription=Scripted results for the ODBC tests\nDriver="
         << QUILLMERE_SCRIPT_ODBC_DRIVER << "\n"

@@ -179,6 +179,7 @@ class Scanner {
     std::string ascii;
     ascii.reserve(at_ - start);
     for (std::size_t k = start; k < at_; ++k) ascii += static_cast<char>(s_[k]);
+    // cppcheck-suppress containerOutOfBounds ; digits > 0 here, so ascii is not empty
     const char* first = ascii.c_str() + (ascii[0] == '+' ? 1 : 0);
     const char* last = ascii.c_str() + ascii.size();
     CallArgument arg;

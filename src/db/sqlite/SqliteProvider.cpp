@@ -114,9 +114,7 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
     // A URI that gives its own mode= decides for itself; SQLite refuses a
     // URI mode wider than the flags.
     if (!readOnly && (create || source->find(u"mode=") != Text::npos)) flags |= SQLITE_OPEN_CREATE;
-  } else if (*source == u":memory:") {
-    flags |= SQLITE_OPEN_CREATE;
-  } else if (create && !readOnly) {
+  } else if (*source == u":memory:" || (create && !readOnly)) {
     flags |= SQLITE_OPEN_CREATE;
   } else {
     std::error_code ec;
