@@ -4,7 +4,7 @@
 
 namespace quillmere::cli {
 
-Args Args::parse(const CommandSpec& spec, const std::vector<std::string>& argv) {
+Args Args::parse(const CommandSyntax& syntax, const std::vector<std::string>& argv) {
   Args a;
   bool restIsPositional = false;
   for (std::size_t i = 0; i < argv.size(); ++i) {
@@ -21,10 +21,10 @@ Args Args::parse(const CommandSpec& spec, const std::vector<std::string>& argv) 
         name.resize(eq);
         inlineValue = true;
       }
-      const OptionSpec* opt = nullptr;
-      for (const auto& o : spec.options)
+      const OptionSyntax* opt = nullptr;
+      for (const auto& o : syntax.options)
         if (o.name == name) opt = &o;
-      if (!opt) throw UsageError("unknown option --" + name + " for '" + spec.name + "'");
+      if (!opt) throw UsageError("unknown option --" + name + " for '" + syntax.name + "'");
       if (opt->valueName.empty()) {
         if (inlineValue) throw UsageError("option --" + name + " takes no value");
       } else if (!inlineValue) {
@@ -36,12 +36,12 @@ Args Args::parse(const CommandSpec& spec, const std::vector<std::string>& argv) 
     }
     a.positionals_.push_back(arg);
   }
-  bool variadic = !spec.positionals.empty() && spec.positionals.back().size() >= 3 &&
-                  spec.positionals.back().compare(spec.positionals.back().size() - 3, 3, "...") == 0;
-  if (a.positionals_.size() < spec.required)
-    throw UsageError("'" + spec.name + "' needs " + spec.positionals.at(a.positionals_.size()));
-  if (!variadic && a.positionals_.size() > spec.positionals.size())
-    throw UsageError("too many arguments for '" + spec.name + "'");
+  bool variadic = !syntax.positionals.empty() && syntax.positionals.back().size() >= 3 &&
+                  syntax.positionals.back().compare(syntax.positionals.back().size() - 3, 3, "...") == 0;
+  if (a.positionals_.size() < syntax.required)
+    throw UsageError("'" + syntax.name + "' needs " + syntax.positionals.at(a.positionals_.size()));
+  if (!variadic && a.positionals_.size() > syntax.positionals.size())
+    throw UsageError("too many arguments for '" + syntax.name + "'");
   return a;
 }
 
@@ -55,24 +55,24 @@ std::string Args::option(const std::string& name, const std::string& fallback) c
   return option(name).value_or(fallback);
 }
 
-std::string helpText(const CommandSpec& spec) {
+std::string helpText(const CommandSyntax& syntax) {
   std::ostringstream out;
-  out << "usage: quillmere [--connect STRING] [--json] " << spec.name;
-  for (const auto& o : spec.options) out << " [--" << o.name << (o.valueName.empty() ? "" : " " + o.valueName) << "]";
-  for (std::size_t i = 0; i < spec.positionals.size(); ++i)
-    out << (i < spec.required ? " " + spec.positionals[i] : " [" + spec.positionals[i] + "]");
-  out << "\n\n" << spec.summary << "\n";
-  if (!spec.options.empty()) {
+  out << "usage: quillmere [--connect STRING] [--json] " << syntax.name;
+  for (const auto& o : syntax.options) out << " [--" << o.name << (o.valueName.empty() ? "" : " " + o.valueName) << "]";
+  for (std::size_t i = 0; i < syntax.positionals.size(); ++i)
+    out << (i < syntax.required ? " " + syntax.positionals[i] : " [" + syntax.positionals[i] + "]");
+  out << "\n\n" << syntax.summary << "\n";
+  if (!syntax.options.empty()) {
     out << "\noptions:\n";
     std::size_t width = 0;
-    for (const auto& o : spec.options)
+    for (const auto& o : syntax.options)
       width = std::max(width, o.name.size() + (o.valueName.empty() ? 0 : o.valueName.size() + 1));
-    for (const auto& o : spec.options) {
+    for (const auto& o : syntax.options) {
       std::string head = o.name + (o.valueName.empty() ? "" : " " + o.valueName);
       out << "  --" << head << std::string(width - head.size() + 2, ' ') << o.help << "\n";
     }
   }
-  out << "\nexample:\n  " << spec.example << "\n";
+  out << "\nexample:\n  " << syntax.example << "\n";
   return out.str();
 }
 

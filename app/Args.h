@@ -11,18 +11,18 @@
 
 namespace quillmere::cli {
 
-struct OptionSpec {
+struct OptionSyntax {
   std::string name;  // without the leading "--"
   std::string valueName;  // empty: a flag
   std::string help;
 };
 
-struct CommandSpec {
+struct CommandSyntax {
   std::string name;
   std::string summary;
   std::vector<std::string> positionals;  // names; a trailing "..." takes the rest
   std::size_t required = 0;  // how many positionals must be given
-  std::vector<OptionSpec> options;
+  std::vector<OptionSyntax> options;
   std::string example;
 };
 
@@ -34,7 +34,7 @@ class UsageError : public std::runtime_error {
 class Args {
  public:
   // Throws UsageError with a message naming the fault.
-  static Args parse(const CommandSpec& spec, const std::vector<std::string>& argv);
+  static Args parse(const CommandSyntax& syntax, const std::vector<std::string>& argv);
 
   const std::string& positional(std::size_t i) const { return positionals_.at(i); }
   std::size_t positionalCount() const noexcept { return positionals_.size(); }
@@ -48,6 +48,6 @@ class Args {
   std::map<std::string, std::string> options_;
 };
 
-std::string helpText(const CommandSpec& spec);
+std::string helpText(const CommandSyntax& syntax);
 
 }  // namespace quillmere::cli

@@ -155,7 +155,7 @@ int createDb(const Args& a, Session&, Output& out) {
   return 0;
 }
 
-OptionSpec csrFlag{"csr", "", "the CSR's records instead of the pharmacy's"};
+OptionSyntax csrFlag{"csr", "", "the CSR's records instead of the pharmacy's"};
 
 std::vector<Command> makeCommands() {
   std::vector<Command> c;
@@ -264,7 +264,7 @@ const std::vector<Command>& commands() {
 
 const Command* findCommand(const std::string& name) {
   for (const auto& c : commands())
-    if (c.spec.name == name) return &c;
+    if (c.syntax.name == name) return &c;
   return nullptr;
 }
 
@@ -295,7 +295,7 @@ int run(const Command& command, const std::vector<std::string>& argv, Session& s
     ~RootScope() { root().reset(); }
   } rootScope;
   try {
-    Args args = Args::parse(command.spec, argv);
+    Args args = Args::parse(command.syntax, argv);
     installMessageBox(session);
     if (command.needsConnection) {
       root() = makeRef<clsDrug>();
@@ -304,7 +304,7 @@ int run(const Command& command, const std::vector<std::string>& argv, Session& s
     }
     return command.run(args, session, out);
   } catch (const UsageError& e) {
-    std::cerr << "quillmere " << command.spec.name << ": " << e.what() << "\n\n" << helpText(command.spec);
+    std::cerr << "quillmere " << command.syntax.name << ": " << e.what() << "\n\n" << helpText(command.syntax);
     return kExitUsage;
   } catch (const Error& e) {
     printError(std::cerr, session.json, e);

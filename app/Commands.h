@@ -19,7 +19,7 @@ struct Session {
 };
 
 struct Command {
-  CommandSpec spec;
+  CommandSyntax syntax;
   bool needsConnection = true;
   std::function<int(const Args&, Session&, Output&)> run;
 };

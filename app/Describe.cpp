@@ -67,11 +67,11 @@ Command memberCommand(std::string name, std::string summary, const char16_t* mem
                       const std::string& done) {
   const au::ClassInfo& drugClass = classNamed(u"Drug");
   const au::Member& m = memberNamed(drugClass, member);
-  CommandSpec spec{std::move(name), std::move(summary), {}, 0, {}, std::move(example)};
+  CommandSyntax syntax{std::move(name), std::move(summary), {}, 0, {}, std::move(example)};
   for (const auto& p : m.params)
-    spec.options.push_back({optionName(p.name), "VALUE", toUtf8(p.name) + " (" + defaultText(p) + ")"});
+    syntax.options.push_back({optionName(p.name), "VALUE", toUtf8(p.name) + " (" + defaultText(p) + ")"});
   const au::Member* mp = &m;
-  return {spec, true, [mp, done](const Args& a, Session&, Output& out) {
+  return {syntax, true, [mp, done](const Args& a, Session&, Output& out) {
             std::vector<au::Argument> args;
             for (const auto& p : mp->params) {
               auto value = a.option(optionName(p.name));

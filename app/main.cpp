@@ -35,9 +35,9 @@ constexpr char kGlobalUsage[] =
 void printUsage(std::ostream& out) {
   out << kGlobalUsage;
   std::size_t width = 0;
-  for (const auto& c : qc::commands()) width = std::max(width, c.spec.name.size());
+  for (const auto& c : qc::commands()) width = std::max(width, c.syntax.name.size());
   for (const auto& c : qc::commands())
-    out << "  " << c.spec.name << std::string(width - c.spec.name.size() + 2, ' ') << c.spec.summary
+    out << "  " << c.syntax.name << std::string(width - c.syntax.name.size() + 2, ' ') << c.syntax.summary
         << "\n";
   out << "\n'quillmere COMMAND --help' shows a command's options and an example.\n";
 }
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
   for (const auto& a : rest) {
     if (a == "--help" || a == "-h") {
-      std::cout << qc::helpText(command->spec);
+      std::cout << qc::helpText(command->syntax);
       return 0;
     }
     if (a == "--") break;
