@@ -8,6 +8,7 @@
 #include "quillmere/Drug.h"
 
 #include "errors/ErrorHandling.h"
+#include "errors/GuardedProperty.h"
 #include "quillmere/ChargeSlip.h"
 #include "quillmere/Classification.h"
 #include "quillmere/Generic.h"
@@ -16,20 +17,6 @@
 #include "quillmere/UnitOfMeasure.h"
 
 namespace quillmere {
-
-namespace {
-
-template <class T, class V>
-void store(TextView source, T& field, V&& value) {
-  withStandardHandler(source, [&] { field = std::forward<V>(value); });
-}
-
-template <class T>
-T load(TextView source, const T& field) {
-  return withStandardHandler(source, [&]() -> T { return field; });
-}
-
-}  // namespace
 
 Drug::Drug() {
   classDebugID_ = NextClassDebugID();
@@ -52,52 +39,52 @@ Drug::~Drug() {
 
 Variant Drug::ClassDebugID() const { return Variant(classDebugID_); }
 
-Text Drug::DrugName() const { return load(u"Drug:DrugName Property Get", drugName_); }
-void Drug::setDrugName(const Text& v) { store(u"Drug:DrugName Property Let", drugName_, v); }
-Text Drug::DrugCode() const { return load(u"Drug:DrugCode Property Get", drugCode_); }
-void Drug::setDrugCode(const Text& v) { store(u"Drug:DrugCode Property Let", drugCode_, v); }
-Text Drug::Description() const { return load(u"Drug:Description Property Get", description_); }
+Text Drug::DrugName() const { return guardedGet(u"Drug:DrugName Property Get", drugName_); }
+void Drug::setDrugName(const Text& v) { guardedLet(u"Drug:DrugName Property Let", drugName_, v); }
+Text Drug::DrugCode() const { return guardedGet(u"Drug:DrugCode Property Get", drugCode_); }
+void Drug::setDrugCode(const Text& v) { guardedLet(u"Drug:DrugCode Property Let", drugCode_, v); }
+Text Drug::Description() const { return guardedGet(u"Drug:Description Property Get", description_); }
 void Drug::setDescription(const Text& v) {
-  store(u"Drug:Description Property Let", description_, v);
+  guardedLet(u"Drug:Description Property Let", description_, v);
 }
-double Drug::MarkupIn() const { return load(u"Drug:MarkupIn Property Get", markupIn_); }
-void Drug::setMarkupIn(double v) { store(u"Drug:MarkupIn Property Let", markupIn_, v); }
-double Drug::MarkupOut() const { return load(u"Drug:MarkupOut Property Get", markupOut_); }
-void Drug::setMarkupOut(double v) { store(u"Drug:MarkupOut Property Let", markupOut_, v); }
-double Drug::DownTime() const { return load(u"Drug:DownTime Property Get", downTime_); }
-void Drug::setDownTime(double v) { store(u"Drug:DownTime Property Let", downTime_, v); }
-double Drug::ListCost() const { return load(u"Drug:ListCost Property Get", listCost_); }
-void Drug::setListCost(double v) { store(u"Drug:ListCost Property Let", listCost_, v); }
-double Drug::Freight() const { return load(u"Drug:Freight Property Get", freight_); }
-void Drug::setFreight(double v) { store(u"Drug:Freight Property Let", freight_, v); }
-double Drug::SalesTax() const { return load(u"Drug:SalesTax Property Get", salesTax_); }
-void Drug::setSalesTax(double v) { store(u"Drug:SalesTax Property Let", salesTax_, v); }
-bool Drug::Status() const { return load(u"Drug:Status Property Get", status_); }
-void Drug::setStatus(bool v) { store(u"Drug:Status Property Let", status_, v); }
-Text Drug::Category() const { return load(u"Drug:Category Property Get", category_); }
-void Drug::setCategory(const Text& v) { store(u"Drug:Category Property Let", category_, v); }
-double Drug::Packing() const { return load(u"Drug:Packing Property Get", packing_); }
-void Drug::setPacking(double v) { store(u"Drug:Packing Property Let", packing_, v); }
-double Drug::VAT() const { return load(u"Drug:VAT Property Get", vat_); }
-void Drug::setVAT(double v) { store(u"Drug:VAT Property Let", vat_, v); }
-Text Drug::GenericCode() const { return load(u"Drug:GenericCode Property Get", genericCode_); }
+double Drug::MarkupIn() const { return guardedGet(u"Drug:MarkupIn Property Get", markupIn_); }
+void Drug::setMarkupIn(double v) { guardedLet(u"Drug:MarkupIn Property Let", markupIn_, v); }
+double Drug::MarkupOut() const { return guardedGet(u"Drug:MarkupOut Property Get", markupOut_); }
+void Drug::setMarkupOut(double v) { guardedLet(u"Drug:MarkupOut Property Let", markupOut_, v); }
+double Drug::DownTime() const { return guardedGet(u"Drug:DownTime Property Get", downTime_); }
+void Drug::setDownTime(double v) { guardedLet(u"Drug:DownTime Property Let", downTime_, v); }
+double Drug::ListCost() const { return guardedGet(u"Drug:ListCost Property Get", listCost_); }
+void Drug::setListCost(double v) { guardedLet(u"Drug:ListCost Property Let", listCost_, v); }
+double Drug::Freight() const { return guardedGet(u"Drug:Freight Property Get", freight_); }
+void Drug::setFreight(double v) { guardedLet(u"Drug:Freight Property Let", freight_, v); }
+double Drug::SalesTax() const { return guardedGet(u"Drug:SalesTax Property Get", salesTax_); }
+void Drug::setSalesTax(double v) { guardedLet(u"Drug:SalesTax Property Let", salesTax_, v); }
+bool Drug::Status() const { return guardedGet(u"Drug:Status Property Get", status_); }
+void Drug::setStatus(bool v) { guardedLet(u"Drug:Status Property Let", status_, v); }
+Text Drug::Category() const { return guardedGet(u"Drug:Category Property Get", category_); }
+void Drug::setCategory(const Text& v) { guardedLet(u"Drug:Category Property Let", category_, v); }
+double Drug::Packing() const { return guardedGet(u"Drug:Packing Property Get", packing_); }
+void Drug::setPacking(double v) { guardedLet(u"Drug:Packing Property Let", packing_, v); }
+double Drug::VAT() const { return guardedGet(u"Drug:VAT Property Get", vat_); }
+void Drug::setVAT(double v) { guardedLet(u"Drug:VAT Property Let", vat_, v); }
+Text Drug::GenericCode() const { return guardedGet(u"Drug:GenericCode Property Get", genericCode_); }
 void Drug::setGenericCode(const Text& v) {
-  store(u"Drug:GenericCode Property Let", genericCode_, v);
+  guardedLet(u"Drug:GenericCode Property Let", genericCode_, v);
 }
-Text Drug::GenericName() const { return load(u"Drug:GenericName Property Get", genericName_); }
+Text Drug::GenericName() const { return guardedGet(u"Drug:GenericName Property Get", genericName_); }
 void Drug::setGenericName(const Text& v) {
-  store(u"Drug:GenericName Property Let", genericName_, v);
+  guardedLet(u"Drug:GenericName Property Let", genericName_, v);
 }
 
-RefPtr<Supplier> Drug::Supplier() const { return load(u"Drug:Supplier Property Get", supplier_); }
+RefPtr<Supplier> Drug::Supplier() const { return guardedGet(u"Drug:Supplier Property Get", supplier_); }
 void Drug::setSupplier(RefPtr<quillmere::Supplier> v) {
-  store(u"Drug:Supplier Property Set", supplier_, std::move(v));
+  guardedLet(u"Drug:Supplier Property Set", supplier_, std::move(v));
 }
 RefPtr<Classification> Drug::Classification() const {
-  return load(u"Drug:Classification Property Get", classification_);
+  return guardedGet(u"Drug:Classification Property Get", classification_);
 }
 void Drug::setClassification(RefPtr<quillmere::Classification> v) {
-  store(u"Drug:Classification Property Set", classification_, std::move(v));
+  guardedLet(u"Drug:Classification Property Set", classification_, std::move(v));
 }
 
 RefPtr<UnitOfMeasure> Drug::UnitOfMeasure() const { return unitOfMeasure_; }
