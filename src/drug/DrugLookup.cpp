@@ -14,6 +14,7 @@
 #include "quillmere/Generic.h"
 #include "quillmere/Invent.h"
 #include "quillmere/MessageBox.h"
+#include "root/Lookup.h"
 #include "root/ModuleData.h"
 
 namespace quillmere {
@@ -141,11 +142,8 @@ void warnAbout(const Recordset& row) {
 
 bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, const bool& PromptUser,
                       const Text& IDNum, const bool& isCash) {
-  auto row = makeRef<Recordset>();
-  row->setCursorLocation(adUseClient);
-  const Text command =
-      db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().str();
-  row->Open(command, &SharedConnection(), adOpenDynamic, adLockReadOnly, -1);
+  RefPtr<Recordset> row =
+      openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().str());
 
   bool found = false;
   if (row->RecordCount() > 0) {
@@ -157,7 +155,7 @@ bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, const bo
     if (PromptUser && warningsOn) warnAbout(*row);
   }
 
-  if (row->State() > 0) row->Close();
+  closeIfOpen(*row);
   return found;
 }
 

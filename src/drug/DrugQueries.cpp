@@ -11,6 +11,7 @@
 #include "errors/ErrorHandling.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Drug.h"
+#include "root/Lookup.h"
 #include "root/ModuleData.h"
 
 namespace quillmere {
@@ -70,14 +71,12 @@ RefPtr<Recordset> openList(const ListQuery& query, const Arguments& arguments) {
 
 double issuedQuantity(TextView source, const Text& idNum, const Text& itemID) {
   return withReraise(source, [&] {
-    auto result = makeRef<Recordset>();
-    result->setCursorLocation(adUseClient);
     db::CommandText command(kIssuedMedicine);
     command.text(trimSpaces(idNum)).text(trimSpaces(itemID));
-    result->Open(command.str(), &SharedConnection(), adOpenDynamic, adLockReadOnly, -1);
+    RefPtr<Recordset> result = openLookup(command.str());
     double quantity = 0;
     if (result->RecordCount() > 0) quantity = toDouble(result->value(u"IssuedQuantity"));
-    if (result->State() > 0) result->Close();
+    closeIfOpen(*result);
     return quantity;
   });
 }

@@ -21,6 +21,7 @@
 #include "db/CommandText.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Error.h"
+#include "root/Lookup.h"
 
 namespace quillmere {
 
@@ -132,14 +133,12 @@ void ReleaseThreadModuleData() noexcept {
 }
 
 bool ReadInvSwitch(const Text& key) {
-  auto rs = makeRef<Recordset>();
-  rs->setCursorLocation(adUseClient);
   Text sql = u"select isnull(KeyValue,0) as KeyValue from Inventory..tbInvSwitch where IDKey = ";
   sql += db::quoteLiteral(key);
-  rs->Open(sql, &SharedConnection(), adOpenDynamic, adLockReadOnly, -1);
+  RefPtr<Recordset> rs = openLookup(sql);
   bool on = false;
   if (rs->RecordCount() >= 1) on = toBool(rs->value(u"KeyValue"));
-  if (rs->State() != adStateClosed) rs->Close();
+  closeIfOpen(*rs);
   return on;
 }
 
