@@ -121,6 +121,9 @@ struct ExceptionInfo {
   Text description;
   Text helpFile;
   std::int32_t helpContext = 0;
+  // What lay beneath the error (Error::cause), for a C++ host to show; it
+  // does not travel through COM, whose error information has no room for it.
+  std::optional<ErrorCause> cause;
 };
 
 struct InvokeResult {

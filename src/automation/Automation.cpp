@@ -39,9 +39,12 @@ const RuntimeError* runtimeError(std::int32_t hr) {
 }
 
 Error errorOf(const InvokeResult& r) {
-  if (r.hr == kDispException)
-    return Error(r.errorNumber(), r.exception.source, r.exception.description, r.exception.helpFile,
-                 r.exception.helpContext);
+  if (r.hr == kDispException) {
+    Error e(r.errorNumber(), r.exception.source, r.exception.description, r.exception.helpFile,
+            r.exception.helpContext);
+    if (r.exception.cause) e.setCause(*r.exception.cause);
+    return e;
+  }
   const RuntimeError* known = runtimeError(r.hr);
   return Error(r.errorNumber(), kRuntimeSource,
                known ? known->description : u"Automation error");

@@ -73,8 +73,10 @@ Variant convertTo(const Variant& value, ValueType type, const ClassInfo* objectC
 }
 
 ExceptionInfo exceptionInfoOf(const Error& error) {
-  return ExceptionInfo{hresultFromErrorNumber(error.number()), error.source(), error.description(),
-                       error.helpFile(), error.helpContext()};
+  ExceptionInfo info{hresultFromErrorNumber(error.number()), error.source(), error.description(),
+                     error.helpFile(), error.helpContext(), std::nullopt};
+  if (error.cause()) info.cause = *error.cause();
+  return info;
 }
 
 std::int32_t lookupNames(const ClassInfo& info, std::span<const TextView> names,

@@ -28,11 +28,23 @@ Text LoadErrorText(std::int32_t number) {
   return kUnknownErrorText;
 }
 
-void ReportError(std::int32_t number, TextView source) {
+namespace {
+
+Error reported(std::int32_t number, TextView source) {
   Text text = LoadErrorText(number);
   std::int32_t sum;
   if (__builtin_add_overflow(number, kObjectErrorBase, &sum)) throw Error::overflow();
-  throw Error(sum, Text(source), std::move(text));
+  return Error(sum, Text(source), std::move(text));
+}
+
+}  // namespace
+
+void ReportError(std::int32_t number, TextView source) { throw reported(number, source); }
+
+void ReportError(std::int32_t number, TextView source, const Error& beneath) {
+  Error e = reported(number, source);
+  e.setCause(beneath.causeBeneath());
+  throw e;
 }
 
 std::int32_t NextClassDebugID() {

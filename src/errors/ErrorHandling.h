@@ -24,6 +24,8 @@ inline constexpr char16_t kUnknownErrorText[] = u"An unknown error has occurred!
 // Raises number + object-error base with the message of LoadErrorText.
 // An overflowing sum raises the overflow error instead.
 [[noreturn]] void ReportError(std::int32_t number, TextView source);
+// The same, keeping what `beneath` says as the raised error's cause.
+[[noreturn]] void ReportError(std::int32_t number, TextView source, const Error& beneath);
 
 // The message for a number; the fallback text when there is none.
 Text LoadErrorText(std::int32_t number);
@@ -45,7 +47,7 @@ decltype(auto) withStandardHandler(TextView source, Body&& body) {
   try {
     return std::forward<Body>(body)();
   } catch (...) {
-    ReportError(kGeneralFailure, source);
+    ReportError(kGeneralFailure, source, detail::currentFailure());
   }
 }
 
@@ -55,7 +57,9 @@ decltype(auto) withReraise(TextView source, Body&& body) {
     return std::forward<Body>(body)();
   } catch (...) {
     Error e = detail::currentFailure();
-    throw Error(e.number(), Text(source), e.description(), e.helpFile(), e.helpContext());
+    Error raised(e.number(), Text(source), e.description(), e.helpFile(), e.helpContext());
+    if (e.cause()) raised.setCause(*e.cause());
+    throw raised;
   }
 }
 

@@ -92,6 +92,75 @@ TEST(Reraise, InsideAStandardHandlerStillEndsAsTheGeneralFailure) {
   EXPECT_EQ(e.source(), u"Drug:ListChargeSlip Method");
 }
 
+// The client's error stays as the members fix it; what failed inside is
+// kept beneath it for a host to show, through every kind of handling.
+TEST(ErrorCause, KeptBeneathTheClientsErrorThroughEveryKindOfHandling) {
+  ErrorCause busy;
+  busy.kind = ErrorCause::Kind::Busy;
+  busy.message = u"database is locked";
+  busy.source = u"Quillmere.SQLite";
+  busy.nativeError = 5;
+  auto lockedDatabase = [&] { throw Error(-2147217900, u"Quillmere.SQLite", u"database is locked").setCause(busy); };
+
+  Error standard = failureOf([&] { withStandardHandler(u"Drug:AppendStockCard Method", lockedDatabase); });
+  EXPECT_EQ(standard.number(), kStandardHandlerNumber);
+  EXPECT_EQ(standard.description(), u"An unknown error has occurred!");
+  ASSERT_NE(standard.cause(), nullptr);
+  EXPECT_EQ(standard.cause()->kind, ErrorCause::Kind::Busy);
+  EXPECT_EQ(standard.cause()->message, u"database is locked");
+
+  Error reraised = failureOf([&] { withReraise(u"Drug.ListChargeSlip", lockedDatabase); });
+  ASSERT_NE(reraised.cause(), nullptr);
+  EXPECT_EQ(reraised.cause()->nativeError, 5);
+
+  // A failure raised where it arose is its own cause: the host still
+  // learns that a conversion failed, and which.
+  Error conversion =
+      failureOf([] { withStandardHandler(u"Drug:Status Property Let", [] { throw Error::typeMismatch(); }); });
+  ASSERT_NE(conversion.cause(), nullptr);
+  EXPECT_EQ(conversion.cause()->kind, ErrorCause::Kind::Other);
+  EXPECT_EQ(conversion.cause()->message, u"Type mismatch");
+  EXPECT_EQ(conversion.cause()->nativeError, 13);
+  EXPECT_EQ(conversion.cause()->source, kRuntimeSource);
+
+  // Nested handlers keep the innermost cause, not the inner handler's
+  // general failure.
+  Error nested = failureOf([&] {
+    withStandardHandler(u"Drug:SearchDrug Method", [&] { withStandardHandler(u"Invent:Search Method", lockedDatabase); });
+  });
+  ASSERT_NE(nested.cause(), nullptr);
+  EXPECT_EQ(nested.cause()->message, u"database is locked");
+
+  EXPECT_EQ(Error(13, u"x", u"y").cause(), nullptr);
+}
+
+TEST(ErrorCause, TextTellsAPersonWhatKindOfFailureItWas) {
+  const struct {
+    ErrorCause::Kind kind;
+    const char* sqlState;
+    std::int32_t native;
+    const char* text;
+  } cases[] = {
+      {ErrorCause::Kind::Busy, "40001", 1205, "database is busy: m (SQLSTATE 40001, native error 1205)"},
+      {ErrorCause::Kind::Refused, "", 0, "refused by the database: m"},
+      {ErrorCause::Kind::Timeout, "HYT00", 0, "timed out: m (SQLSTATE HYT00)"},
+      {ErrorCause::Kind::Connection, "08S01", 0, "connection failed: m (SQLSTATE 08S01)"},
+      {ErrorCause::Kind::Login, "28000", 18456, "login refused: m (SQLSTATE 28000, native error 18456)"},
+      {ErrorCause::Kind::Other, "", 13, "m (error 13)"},
+  };
+  for (const auto& c : cases) {
+    ErrorCause cause;
+    cause.kind = c.kind;
+    cause.message = u"m";
+    cause.sqlState = c.sqlState;
+    cause.nativeError = c.native;
+    Error e(1, u"s", u"d");
+    e.setCause(cause);
+    EXPECT_EQ(e.causeText(), c.text);
+  }
+  EXPECT_EQ(Error(1, u"s", u"d").causeText(), "");
+}
+
 TEST(ReportError, AddsTheObjectErrorBaseAndUsesTheMessageTable) {
   Error e = failureOf([] { ReportError(9999, u"Supplier:Search Method"); });
   EXPECT_EQ(e.number(), kStandardHandlerNumber);

@@ -150,6 +150,23 @@ TEST_F(PostingsTest, FailuresGiveTheGeneralFailureUnderEachSource) {
   }
 }
 
+// The client still sees only the general failure; beneath it the host can
+// read the procedure's own reason, told apart from a failure of the link.
+TEST_F(PostingsTest, ARefusalKeepsTheProceduresReasonAsItsCause) {
+  db.procedure("Drug_AddStockCard", "SELECT raise_error('Drug_AddStockCard: unknown item code ''I''') WHERE ?33 IS NULL OR 1");
+  const Error refused = errorOf([&] { appendWithDefaults(); });
+  EXPECT_EQ(refused.description(), u"An unknown error has occurred!");
+  ASSERT_NE(refused.cause(), nullptr);
+  EXPECT_EQ(refused.cause()->kind, ErrorCause::Kind::Refused);
+  EXPECT_EQ(refused.cause()->message, u"Drug_AddStockCard: unknown item code 'I'");
+  EXPECT_EQ(refused.causeText(), "refused by the database: Drug_AddStockCard: unknown item code 'I'");
+
+  TearDownModuleData();
+  const Error closed = errorOf([&] { appendWithDefaults(); });
+  ASSERT_NE(closed.cause(), nullptr);
+  EXPECT_NE(closed.cause()->kind, ErrorCause::Kind::Refused);
+}
+
 TEST_F(PostingsTest, RevenueCodeThatIsNoValueFailsUnderTheSource) {
   const Error e = errorOf([&] {
     drug->AppendStockCard(u"H", u"P", u"I", u"D", u"R", 1, 1, 1, u"U", u"DS", u"RB", u"L", u"T",

@@ -114,7 +114,7 @@ ExceptionInfo currentException() {
   try {
     return automation::exceptionInfoOf(quillmere::detail::currentFailure());
   } catch (...) {
-    return ExceptionInfo{E_OUTOFMEMORY, {}, {}, {}, 0};
+    return ExceptionInfo{E_OUTOFMEMORY, {}, {}, {}, 0, std::nullopt};
   }
 }
 

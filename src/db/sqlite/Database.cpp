@@ -36,19 +36,49 @@ Database::~Database() {
   sqlite3_close_v2(db_);
 }
 
+namespace {
+
+// What a failure of SQLite means to the person who sees it: a procedure's
+// own refusal and a constraint or read-only file are the database saying
+// no; a lock is a reason to try again.
+ErrorCause::Kind causeKind(int extendedCode, bool raised) noexcept {
+  if (raised) return ErrorCause::Kind::Refused;
+  switch (extendedCode & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ErrorCause::Kind::Busy;
+    case SQLITE_READONLY:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG: return ErrorCause::Kind::Refused;
+    default: return ErrorCause::Kind::Other;
+  }
+}
+
+}  // namespace
+
 void Database::fail(std::int32_t number, TextView procedure, const char* context) {
   Text msg;
+  ErrorCause cause;
+  const int code = sqlite3_extended_errcode(db_);
   // raise_error's text is the whole description, as the procedure wrote it
   // (SQLite's copy of it would stop at a NUL).
-  if (hasRaised_ && raised_.c_str() == std::string_view(sqlite3_errmsg(db_))) {
+  const bool raised = hasRaised_ && raised_.c_str() == std::string_view(sqlite3_errmsg(db_));
+  if (raised) {
     msg = fromDbUtf8(raised_);
+    cause.message = msg;
   } else {
     if (!procedure.empty()) msg = u"Procedure '" + Text(procedure) + u"' failed: ";
     if (context) msg += fromUtf8(context);
-    msg += fromDbUtf8(sqlite3_errmsg(db_));
+    cause.message = fromDbUtf8(sqlite3_errmsg(db_));
+    msg += cause.message;
+    cause.nativeError = code;
   }
   hasRaised_ = false;
-  throw Error(number, kSqliteSource, std::move(msg));
+  cause.kind = causeKind(code, raised);
+  cause.source = kSqliteSource;
+  Error e(number, kSqliteSource, std::move(msg));
+  e.setCause(std::move(cause));
+  throw e;
 }
 
 Statement Database::prepareOne(const char* sql) {
