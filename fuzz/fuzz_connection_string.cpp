@@ -2,7 +2,7 @@
 //
 // Any text parses or is refused with the provider's error. A parsed string's
 // redacted form reads back with the same keys and the same non-secret
-// values, every secret replaced. A password value marked with a character
+// values (but for the secrets inside them), every secret replaced. A password value marked with a character
 // that appears nowhere else in the string never shows in the text of a
 // refusal, and shows in the redacted form only where the parser did not
 // read it as a password at all.
@@ -94,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& [key, value] = cs.pairs()[i];
     if (again.pairs()[i].first != key) std::abort();
     const Text& shown = again.pairs()[i].second;
-    if (isSecretKey(key) ? shown != u"***" : shown != value) std::abort();
+    // A value that holds "<password key>=..." of its own (Extended
+    // Properties) shows with those values masked too.
+    if (isSecretKey(key) ? shown != u"***" : shown != value && shown != db::redactKeyValueSecrets(value)) std::abort();
   }
   return 0;
 }

@@ -35,17 +35,6 @@ TextView trimBlanks(TextView s) noexcept {
   throw Error(kErrProviderFailure, kSource, std::move(msg));
 }
 
-// Keys whose values are secrets: Pwd, and every key that names a password
-// ("Password", "Jet OLEDB:Database Password", ...).
-bool isSecretKey(TextView key) noexcept {
-  if (equalsIgnoreCase(key, u"Pwd")) return true;
-  constexpr TextView kWord = u"password";
-  for (std::size_t i = 0; i + kWord.size() <= key.size(); ++i) {
-    if (equalsIgnoreCase(key.substr(i, kWord.size()), kWord)) return true;
-  }
-  return false;
-}
-
 // A value as it must be written to read back the same.
 Text writeValue(TextView value) {
   bool plain = trimBlanks(value).size() == value.size() && !value.empty() &&
@@ -125,14 +114,89 @@ std::optional<Text> ConnectionString::get(std::initializer_list<TextView> keys) 
   return std::nullopt;
 }
 
+bool ConnectionString::isSecretKey(TextView key) noexcept {
+  key = trimBlanks(key);
+  if (equalsIgnoreCase(key, u"Pwd")) return true;
+  constexpr TextView kWord = u"password";
+  for (std::size_t i = 0; i + kWord.size() <= key.size(); ++i) {
+    if (equalsIgnoreCase(key.substr(i, kWord.size()), kWord)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A value may be a connection string of its own, as ADO's Extended
+// Properties carries the ODBC string, or hold one in a message: its
+// secrets are found by the same structure.
+Text redactedValue(const Text& value) {
+  return writeValue(value.find(u'=') == Text::npos ? value : redactKeyValueSecrets(value));
+}
+
+}  // namespace
+
 Text ConnectionString::redacted() const {
   Text out;
   for (const auto& [key, value] : pairs_) {
     if (!out.empty()) out += u';';
     out += key;
     out += u'=';
-    out += isSecretKey(key) ? Text(u"***") : writeValue(value);
+    out += isSecretKey(key) ? Text(u"***") : redactedValue(value);
   }
+  return out;
+}
+
+Text redactKeyValueSecrets(TextView text) {
+  Text out;
+  std::size_t copied = 0;
+  for (std::size_t eq = text.find(u'='); eq != TextView::npos; eq = text.find(u'=', eq + 1)) {
+    if (eq < copied) continue;
+    // The key is the run of letters, blanks and ':' before the '=' (keys
+    // such as "Jet OLEDB:Database Password" hold both).
+    std::size_t keyStart = eq;
+    while (keyStart > copied) {
+      const char16_t c = text[keyStart - 1];
+      const bool keyChar = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u' ' || c == u'_' ||
+                           c == u':' || c == u'\t';
+      if (!keyChar) break;
+      --keyStart;
+    }
+    // The key holds a secret when its last word does: "PWD", "...Password".
+    const TextView key = trimBlanks(text.substr(keyStart, eq - keyStart));
+    auto endsWithWord = [&](TextView word) {
+      if (key.size() < word.size() || !equalsIgnoreCase(key.substr(key.size() - word.size()), word)) return false;
+      if (key.size() == word.size()) return true;
+      const char16_t before = key[key.size() - word.size() - 1];
+      return before == u' ' || before == u':' || before == u'_' || before == u'\t' || word.size() > 3;
+    };
+    const bool secret = endsWithWord(u"pwd") || endsWithWord(u"password");
+    if (!secret) continue;
+    std::size_t v = eq + 1;
+    while (v < text.size() && (text[v] == u' ' || text[v] == u'\t')) ++v;
+    std::size_t end = v;
+    if (v < text.size() && (text[v] == u'{' || text[v] == u'"' || text[v] == u'\'')) {
+      const char16_t close = text[v] == u'{' ? u'}' : text[v];
+      end = v + 1;
+      while (end < text.size()) {
+        if (text[end] == close) {
+          if (end + 1 < text.size() && text[end + 1] == close) {
+            end += 2;
+            continue;
+          }
+          ++end;
+          break;
+        }
+        ++end;
+      }
+    } else {
+      while (end < text.size() && text[end] != u';' && text[end] != u'\n' && text[end] != u'\r') ++end;
+    }
+    out.append(text.substr(copied, v - copied));
+    out += u"***";
+    copied = end;
+    eq = end == 0 ? 0 : end - 1;
+  }
+  out.append(text.substr(copied));
   return out;
 }
 

@@ -27,12 +27,24 @@ class ConnectionString {
   bool has(std::initializer_list<TextView> keys) const { return get(keys).has_value(); }
 
   // The string with every secret value (Password, Pwd) replaced by "***",
-  // for messages.
+  // for messages; also inside a value that is itself a connection string
+  // (Extended Properties="DSN=...;PWD=...").
   Text redacted() const;
+
+  // Pwd, and every key that names a password ("Password", "Old Password",
+  // "Jet OLEDB:Database Password"), in any letter case.
+  static bool isSecretKey(TextView key) noexcept;
 
  private:
   Text original_;
   std::vector<std::pair<Text, Text>> pairs_;
 };
+
+// A text from elsewhere (a driver's message) with the value of every
+// "<secret key>=" it holds replaced by "***": a driver that repeats a
+// connection string repeats it as keys and values, so its secrets are found
+// by that structure, never by looking for the password's characters (which
+// would garble ordinary words and show where those characters stand).
+Text redactKeyValueSecrets(TextView text);
 
 }  // namespace quillmere::db

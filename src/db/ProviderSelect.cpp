@@ -1,9 +1,9 @@
 // Choosing the provider that a connection string names.
 //
 // "Provider=SQLite" opens the embedded database. An ODBC string (Driver=,
-// DSN=, FileDSN=) or an OLE DB string for SQL Server (Provider=SQLOLEDB,
-// SQLNCLI*, MSOLEDBSQL*) goes to the ODBC provider, which takes the string
-// as the client wrote it. Anything else is refused here, before any driver
+// DSN=, FileDSN=), an OLE DB string for SQL Server (Provider=SQLOLEDB,
+// SQLNCLI*, MSOLEDBSQL*) or for ODBC itself (Provider=MSDASQL) goes to the
+// ODBC provider, which takes the string as the client wrote it. Anything else is refused here, before any driver
 // sees it, with the string shown with its secrets masked.
 #include <array>
 
@@ -28,8 +28,10 @@ bool namesOdbc(const ConnectionString& cs) {
   if (cs.has({u"Driver", u"DSN", u"FileDSN"})) return true;
   const auto provider = cs.get({u"Provider"});
   if (!provider) return false;
-  for (TextView p : kSqlServerProviders) {
-    if (startsWithIgnoreCase(*provider, p)) return true;
+  const Text p = trimSpaces(*provider);
+  if (equalsIgnoreCase(p, u"MSDASQL") || startsWithIgnoreCase(p, u"MSDASQL.")) return true;
+  for (TextView name : kSqlServerProviders) {
+    if (startsWithIgnoreCase(p, name)) return true;
   }
   return false;
 }

@@ -93,5 +93,55 @@ TEST(ConnectionStringRedacted, MasksEverySecretAndKeepsTheRest) {
   EXPECT_EQ(ConnectionString::parse(shown).get({u"Data Source"}), u"a;b");
 }
 
+TEST(ConnectionStringRedacted, MasksSecretsInsideAValueThatIsAConnectionStringItself) {
+  const struct {
+    const char16_t* text;
+    const char16_t* shown;
+  } cases[] = {
+      {u"Provider=MSDASQL;Extended Properties=\"DSN=Pharm;UID=sa;PWD=s3cr3tA\"",
+       u"Provider=MSDASQL;Extended Properties={DSN=Pharm;UID=sa;PWD=***}"},
+      {u"Provider=MSDASQL;Extended Properties='Driver={FreeTDS};Password={s3;cr3t}'",
+       u"Provider=MSDASQL;Extended Properties={Driver={FreeTDS}};Password=***}"},
+      // Two levels, a nested value that does not parse, a message.
+      {u"A={B={PWD=s3cr3t}}}", u"A=B={PWD=***"},
+      {u"A=\"x=1;pwd=s3cr3t;y={\"", u"A={x=1;pwd=***;y={}"},
+      {u"Fail=Login failed for Pwd=s3cr3t", u"Fail=Login failed for Pwd=***"},
+      // Values with '=' but no secret stay as they are.
+      {u"Extended Properties=\"DSN=Pharm;UID=sa\"", u"Extended Properties={DSN=Pharm;UID=sa}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.text)));
+    EXPECT_EQ(ConnectionString::parse(c.text).redacted(), c.shown);
+  }
+}
+
+// A driver that repeats a connection string in its message repeats keys and
+// values; the values of password keys go, and nothing else changes: no word
+// that happens to hold the password's letters, no position of them.
+TEST(RedactKeyValueSecrets, MasksValuesOfPasswordKeysAndLeavesOrdinaryTextAlone) {
+  const struct {
+    const char16_t* text;
+    const char16_t* redacted;
+  } cases[] = {
+      {u"Timeout expired", u"Timeout expired"},
+      {u"connect failed: error 5", u"connect failed: error 5"},
+      {u"Login failed for PWD=out;Server=x", u"Login failed for PWD=***;Server=x"},
+      {u"Login failed for user 'sa', pwd = s3cr3t", u"Login failed for user 'sa', pwd = ***"},
+      {u"bad PWD={a;b}}c} end", u"bad PWD=*** end"},
+      {u"Password='a;b' x", u"Password=*** x"},
+      {u"Jet OLEDB:Database Password=zz;Mode=1", u"Jet OLEDB:Database Password=***;Mode=1"},
+      {u"line one PWD=x\nline two", u"line one PWD=***\nline two"},
+      {u"UID=sa;PWD=a;PWD=b", u"UID=sa;PWD=***;PWD=***"},
+      {u"password reset for user=bob", u"password reset for user=bob"},
+      {u"a=b=c", u"a=b=c"},
+      {u"PWD=", u"PWD=***"},
+      {u"", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.text)));
+    EXPECT_EQ(redactKeyValueSecrets(c.text), c.redacted);
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::db

@@ -1,7 +1,9 @@
-// The OLE DB to ODBC rewriting, value quoting and password scrubbing, as
-// pure functions: no driver manager involved.
-#include <cstdlib>
+// What the ODBC provider hands to the driver manager for each form of
+// connection string a client passes, as pure functions: no driver manager
+// involved (data sources come from a table of the test's own).
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "db/ConnectionString.h"
 #include "db/Provider.h"
@@ -14,94 +16,189 @@
 namespace quillmere::db::odbc {
 namespace {
 
+// The data sources a test's driver manager knows.
+DataSourceLookup dataSources() {
+  return [](TextView dsn) -> std::optional<DataSourceInfo> {
+    static const std::map<Text, DataSourceInfo> known{
+        {u"Pharm", {u"FreeTDS", false}},
+        {u"PharmPinned", {u"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", true}},
+        {u"Local", {u"SQLite3", false}},
+    };
+    auto it = known.find(Text(dsn));
+    if (it == known.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+OdbcTarget targetOf(TextView text) { return odbcTargetFor(ConnectionString::parse(text), dataSources()); }
+
 struct MappingCase {
   const char* name;
-  const char16_t* oledb;
+  const char16_t* given;
   const char16_t* odbc;
 };
 
-class OleDbMapping : public ::testing::TestWithParam<MappingCase> {};
-
-TEST_P(OleDbMapping, RewritesToOdbcKeywords) {
-  const MappingCase& c = GetParam();
-  OdbcTarget target = mapOleDbString(ConnectionString::parse(c.oledb), u"FreeTDS");
-  EXPECT_EQ(target.connectionString, Text(c.odbc)) << c.name;
+void expectMapped(const MappingCase& c) {
+  SCOPED_TRACE(c.name);
+  EXPECT_EQ(targetOf(c.given).connectionString, Text(c.odbc));
 }
 
-const MappingCase kMappingCases[] = {
-    {"sql_login", u"Provider=SQLOLEDB;Data Source=dbhost;Initial Catalog=Inventory;User ID=pharm;Password=pw1",
-     u"Driver={FreeTDS};Server=dbhost;Database=Inventory;UID=pharm;PWD=pw1"},
-    {"provider_version_and_case", u"provider=sqloledb.1;data source=dbhost\\SQLEXPRESS;initial catalog=Inventory",
-     u"Driver={FreeTDS};Server=dbhost\\SQLEXPRESS;Database=Inventory"},
-    {"native_client", u"Provider=SQLNCLI11;Server=dbhost,1433;Database=Inventory;UID=pharm;PWD=pw1",
-     u"Driver={FreeTDS};Server=dbhost,1433;Database=Inventory;UID=pharm;PWD=pw1"},
-    {"msoledbsql", u"Provider=MSOLEDBSQL19;Data Source=dbhost;Initial Catalog=Inventory;Use Encryption for Data=True;"
-                   u"Trust Server Certificate=false",
-     u"Driver={FreeTDS};Server=dbhost;Database=Inventory;Encrypt=Yes;TrustServerCertificate=No"},
-    {"integrated_sspi_drops_login", u"Provider=SQLOLEDB;Integrated Security=SSPI;Data Source=dbhost;User ID=pharm;"
-                                    u"Password=pw1;Initial Catalog=Inventory",
-     u"Driver={FreeTDS};Server=dbhost;Database=Inventory;Trusted_Connection=Yes"},
-    {"integrated_true", u"Provider=SQLNCLI;Data Source=dbhost;Integrated Security=true",
-     u"Driver={FreeTDS};Server=dbhost;Trusted_Connection=Yes"},
-    {"integrated_false_keeps_login", u"Provider=SQLOLEDB;Data Source=dbhost;Integrated Security=False;User ID=pharm;"
-                                     u"Password=pw1",
-     u"Driver={FreeTDS};Server=dbhost;UID=pharm;PWD=pw1"},
-    {"oledb_only_keys_dropped", u"Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=dbhost;"
-                                u"OLE DB Services=-2;Packet Size=4096;Connect Timeout=15",
-     u"Driver={FreeTDS};Server=dbhost"},
-    {"names_of_client", u"Provider=SQLOLEDB;Data Source=dbhost;Application Name=Pharmacy;Workstation ID=WS-07",
-     u"Driver={FreeTDS};Server=dbhost;APP=Pharmacy;WSID=WS-07"},
-    {"unknown_key_passes", u"Provider=SQLOLEDB;Data Source=dbhost;TDS_Version=7.4",
-     u"Driver={FreeTDS};Server=dbhost;TDS_Version=7.4"},
-    {"driver_named_in_string", u"Provider=SQLOLEDB;ODBC Driver=ODBC Driver 18 for SQL Server;Data Source=dbhost",
-     u"Driver={ODBC Driver 18 for SQL Server};Server=dbhost"},
-    {"last_value_wins", u"Provider=SQLOLEDB;Data Source=first;Server=second",
-     u"Driver={FreeTDS};Server=second"},
-    {"password_with_semicolon_and_brace", u"Provider=SQLOLEDB;Data Source=dbhost;User ID=pharm;Password=\"a;b}c\"",
-     u"Driver={FreeTDS};Server=dbhost;UID=pharm;PWD={a;b}}c}"},
-    {"value_with_outer_blanks", u"Provider=SQLOLEDB;Data Source=dbhost;Password=' pw '",
-     u"Driver={FreeTDS};Server=dbhost;PWD={ pw }"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, OleDbMapping, ::testing::ValuesIn(kMappingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(OleDbMappingDetails, ConnectTimeoutBecomesLoginTimeout) {
-  auto target = mapOleDbString(ConnectionString::parse(u"Provider=SQLOLEDB;Data Source=h;Connect Timeout=30"), u"X");
-  EXPECT_EQ(target.loginTimeoutSeconds, 30u);
-  EXPECT_FALSE(mapOleDbString(ConnectionString::parse(u"Provider=SQLOLEDB;Data Source=h"), u"X").loginTimeoutSeconds);
+// The OLE DB keywords of SQL Server's providers, for a driver that needs
+// nothing added (Microsoft's).
+TEST(OleDbMapping, RewritesToOdbcKeywords) {
+  const MappingCase cases[] = {
+      {"sql_login", u"Provider=SQLOLEDB;Data Source=dbhost;Initial Catalog=Inventory;User ID=pharm;Password=pw1",
+       u"Driver={M};Server=dbhost;Database=Inventory;UID=pharm;PWD=pw1"},
+      {"provider_version_and_case", u"provider=sqloledb.1;data source=dbhost\\SQLEXPRESS;initial catalog=Inventory",
+       u"Driver={M};Server=dbhost\\SQLEXPRESS;Database=Inventory"},
+      {"native_client", u"Provider=SQLNCLI11;Server=dbhost,1433;Database=Inventory;UID=pharm;PWD=pw1",
+       u"Driver={M};Server=dbhost,1433;Database=Inventory;UID=pharm;PWD=pw1"},
+      {"msoledbsql", u"Provider=MSOLEDBSQL19;Data Source=dbhost;Initial Catalog=Inventory;Use Encryption for Data=True;"
+                     u"Trust Server Certificate=false",
+       u"Driver={M};Server=dbhost;Database=Inventory;Encrypt=Yes;TrustServerCertificate=No"},
+      {"integrated_sspi_drops_login", u"Provider=SQLOLEDB;Integrated Security=SSPI;Data Source=dbhost;User ID=pharm;"
+                                      u"Password=pw1;Initial Catalog=Inventory",
+       u"Driver={M};Server=dbhost;Database=Inventory;Trusted_Connection=Yes"},
+      {"integrated_true", u"Provider=SQLNCLI;Data Source=dbhost;Integrated Security=true",
+       u"Driver={M};Server=dbhost;Trusted_Connection=Yes"},
+      {"integrated_false_keeps_login", u"Provider=SQLOLEDB;Data Source=dbhost;Integrated Security=False;User ID=pharm;"
+                                       u"Password=pw1",
+       u"Driver={M};Server=dbhost;UID=pharm;PWD=pw1"},
+      {"oledb_only_keys_and_timeouts_dropped", u"Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=dbhost;"
+                                               u"OLE DB Services=-2;Packet Size=4096;Connect Timeout=15;Command Timeout=5",
+       u"Driver={M};Server=dbhost"},
+      {"names_of_client", u"Provider=SQLOLEDB;Data Source=dbhost;Application Name=Pharmacy;Workstation ID=WS-07",
+       u"Driver={M};Server=dbhost;APP=Pharmacy;WSID=WS-07"},
+      {"unknown_key_passes", u"Provider=SQLOLEDB;Data Source=dbhost;Foo=bar", u"Driver={M};Server=dbhost;Foo=bar"},
+      {"driver_named_in_string", u"Provider=SQLOLEDB;ODBC Driver=ODBC Driver 18 for SQL Server;Data Source=dbhost",
+       u"Driver={ODBC Driver 18 for SQL Server};Server=dbhost"},
+      {"last_value_wins", u"Provider=SQLOLEDB;Data Source=first;Server=second", u"Driver={M};Server=second"},
+      {"password_with_semicolon_and_brace", u"Provider=SQLOLEDB;Data Source=dbhost;User ID=pharm;Password=\"a;b}c\"",
+       u"Driver={M};Server=dbhost;UID=pharm;PWD={a;b}}c}"},
+      {"value_with_outer_blanks", u"Provider=SQLOLEDB;Data Source=dbhost;Password=' pw '",
+       u"Driver={M};Server=dbhost;PWD={ pw }"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mapOleDbString(ConnectionString::parse(c.given), u"M").connectionString, Text(c.odbc));
+  }
+  EXPECT_EQ(mapOleDbString(ConnectionString::parse(u"Provider=SQLOLEDB;Data Source=h"), u"Odd}Driver").connectionString,
+            u"Driver={Odd}}Driver};Server=h");
 }
 
-TEST(OleDbMappingDetails, ConnectTimeoutThatIsNoNumberFailsWithoutEchoingTheString) {
-  try {
-    mapOleDbString(ConnectionString::parse(u"Provider=SQLOLEDB;Password=hunter2;Connect Timeout=soon"), u"X");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), kErrProviderFailure);
-    EXPECT_EQ(e.description().find(u"hunter2"), Text::npos);
-    EXPECT_NE(e.description().find(u"Connect Timeout"), Text::npos);
+// FreeTDS negotiates the protocol on its own unless told a version, and
+// then waits for a silent server for good; it reads a port only on its own.
+TEST(OleDbMapping, GivesFreeTdsWhatItNeedsToHonourTimeouts) {
+  const MappingCase cases[] = {
+      {"host_and_port", u"Provider=SQLOLEDB;Data Source=127.0.0.1,1433;User ID=sa;Password=x;Connect Timeout=3",
+       u"Driver={FreeTDS};Server=127.0.0.1;UID=sa;PWD=x;Port=1433;TDS_Version=7.4;ClientCharset=UTF-8"},
+      {"tcp_prefix", u"Provider=SQLNCLI11;Data Source=tcp:dbhost,14330",
+       u"Driver={FreeTDS};Server=dbhost;Port=14330;TDS_Version=7.4;ClientCharset=UTF-8"},
+      {"named_instance", u"Provider=SQLOLEDB;Data Source=dbhost\\SQLEXPRESS",
+       u"Driver={FreeTDS};Server=dbhost\\SQLEXPRESS;TDS_Version=7.4;ClientCharset=UTF-8"},
+      {"own_port_version_charset_kept", u"Provider=SQLOLEDB;Data Source=dbhost,1;Port=2;TDS_Version=7.2;ClientCharset=ISO-8859-1",
+       u"Driver={FreeTDS};Server=dbhost,1;Port=2;TDS_Version=7.2;ClientCharset=ISO-8859-1"},
+      {"driver_by_path", u"Provider=SQLOLEDB;ODBC Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Data Source=h",
+       u"Driver={/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so};Server=h;TDS_Version=7.4;ClientCharset=UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mapOleDbString(ConnectionString::parse(c.given), u"FreeTDS").connectionString, Text(c.odbc));
   }
 }
 
-TEST(OleDbMappingDetails, DriverNameWithBraceIsQuoted) {
-  auto target = mapOleDbString(ConnectionString::parse(u"Provider=SQLOLEDB;Data Source=h"), u"Odd}Driver");
-  EXPECT_EQ(target.connectionString, u"Driver={Odd}}Driver};Server=h");
+// ADO's provider for ODBC carries the ODBC string itself.
+TEST(MsdasqlMapping, TakesTheOdbcStringItCarries) {
+  const MappingCase cases[] = {
+      {"extended_properties_dsn", u"Provider=MSDASQL;Extended Properties=\"DSN=Pharm;UID=sa;PWD=s3cr3tA\"",
+       u"DSN=Pharm;UID=sa;PWD=s3cr3tA;TDS_Version=7.4"},
+      {"oledb_names", u"Provider=MSDASQL.1;Persist Security Info=False;Data Source=Local;User ID=sa;Password=pw",
+       u"DSN=Local;UID=sa;PWD=pw"},
+      {"driver_at_top", u"Provider=MSDASQL;Driver={SQLite3};Database=/x.db", u"Driver={SQLite3};Database=/x.db"},
+      {"both_levels_later_wins",
+       u"Provider=MSDASQL;Extended Properties='Driver={FreeTDS};Server=h;Port=1;TDS_Version=7.2';UID=sa;Connect Timeout=4",
+       u"Driver={FreeTDS};Server=h;Port=1;TDS_Version=7.2;UID=sa"},
+      {"dsn_that_pins_its_version", u"Provider=MSDASQL;DSN=PharmPinned;UID=sa", u"DSN=PharmPinned;UID=sa"},
+  };
+  for (const auto& c : cases) expectMapped(c);
+  EXPECT_EQ(targetOf(u"Provider=MSDASQL;Extended Properties='Driver={FreeTDS};Connect Timeout=4'").loginTimeoutSeconds,
+            4u);
 }
 
-TEST(OleDbMappingDetails, PasswordFormsAreKeptAsSecrets) {
-  auto target = mapOleDbString(ConnectionString::parse(u"Provider=SQLOLEDB;Password=\"a;b}c\""), u"X");
-  EXPECT_EQ(target.secrets, (std::vector<Text>{u"a;b}c", u"a;b}}c"}));
+// A plain ODBC string goes as written, but for the component's own
+// timeout keys and FreeTDS's version.
+TEST(PlainOdbcString, GoesAsWrittenButForTimeoutsAndFreeTdsVersion) {
+  const MappingCase cases[] = {
+      {"other_driver", u"Driver={SQLite3};Database=/tmp/x.db; PWD = secret ;Foo={a;b}",
+       u"Driver={SQLite3};Database=/tmp/x.db; PWD = secret ;Foo={a;b}"},
+      {"freetds_without_version", u"Driver={FreeTDS};Server=h;Port=1;UID=sa;PWD=x",
+       u"Driver={FreeTDS};Server=h;Port=1;UID=sa;PWD=x;TDS_Version=7.4"},
+      {"freetds_trailing_separator", u"Driver={FreeTDS};Server=h; ", u"Driver={FreeTDS};Server=h;TDS_Version=7.4"},
+      {"freetds_with_version", u"Driver={FreeTDS};Server=h;TDS Version=7.3", u"Driver={FreeTDS};Server=h;TDS Version=7.3"},
+      {"freetds_by_path", u"Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Server=h",
+       u"Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Server=h;TDS_Version=7.4"},
+      {"dsn_of_freetds", u"DSN=Pharm;UID=sa", u"DSN=Pharm;UID=sa;TDS_Version=7.4"},
+      {"dsn_that_pins_its_version", u"DSN=PharmPinned;UID=sa", u"DSN=PharmPinned;UID=sa"},
+      {"unknown_dsn", u"DSN=Nowhere", u"DSN=Nowhere"},
+      {"timeouts_taken_out", u"Driver={SQLite3};Database=x;Connect Timeout=5;Command Timeout=7",
+       u"Driver=SQLite3;Database=x"},
+  };
+  for (const auto& c : cases) expectMapped(c);
 }
 
-TEST(OdbcTarget, OdbcStringGoesUnchanged) {
-  const Text s = u"Driver={SQLite3};Database=/tmp/x.db; PWD = secret ;Foo={a;b}";
-  OdbcTarget target = odbcTargetFor(ConnectionString::parse(s));
-  EXPECT_EQ(target.connectionString, s);
-  EXPECT_FALSE(target.secrets.empty());
-  EXPECT_EQ(scrubSecrets(u"x secret y", target.secrets), u"x *** y");
+TEST(Timeouts, EveryFormCarriesThemAndDefaultsAreAdos) {
+  const struct {
+    const char16_t* given;
+    std::uint32_t login, command;
+  } cases[] = {
+      {u"Provider=SQLOLEDB;Data Source=h", 15, 30},
+      {u"Provider=SQLOLEDB;Data Source=h;Connect Timeout=3;Command Timeout=0", 3, 0},
+      {u"Provider=SQLOLEDB;Data Source=h;Timeout=4", 4, 30},
+      {u"Provider=MSDASQL;DSN=Local;Connection Timeout=5;Query Timeout=6", 5, 6},
+      {u"Driver={FreeTDS};Server=h;Login Timeout=7;CommandTimeout=8", 7, 8},
+      {u"DSN=Local", 15, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(test::u8(c.given));
+    const OdbcTarget t = targetOf(c.given);
+    EXPECT_EQ(t.loginTimeoutSeconds, c.login);
+    EXPECT_EQ(t.commandTimeoutSeconds, c.command);
+  }
 }
 
-TEST(OdbcTarget, SqlServerProvidersAreRecognised) {
+TEST(Timeouts, ATimeoutThatIsNoNumberFailsNamingTheKeyNotTheString) {
+  for (const char16_t* given : {u"Provider=SQLOLEDB;Password=hunter2;Connect Timeout=soon",
+                                u"Driver={FreeTDS};PWD=hunter2;Command Timeout=-1",
+                                u"Provider=MSDASQL;Extended Properties='DSN=x;PWD=hunter2;Connect Timeout=1.5'"}) {
+    SCOPED_TRACE(test::u8(given));
+    try {
+      targetOf(given);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), kErrProviderFailure);
+      EXPECT_EQ(e.description().find(u"hunter2"), Text::npos);
+      EXPECT_NE(e.description().find(u"Timeout of the connection string"), Text::npos) << e.what();
+    }
+  }
+}
+
+// What an error shows of the string: exactly what went to the driver
+// manager, each password masked, also inside Extended Properties.
+TEST(ShownString, IsTheMappedStringWithEveryPasswordMasked) {
+  const MappingCase cases[] = {
+      {"oledb", u"Provider=SQLOLEDB;Data Source=h,1;User ID=sa;Password=s3cr3t",
+       u"Driver=FreeTDS;Server=h;UID=sa;PWD=***;Port=1;TDS_Version=7.4;ClientCharset=UTF-8"},
+      {"msdasql", u"Provider=MSDASQL;Extended Properties=\"DSN=Pharm;UID=sa;PWD=s3cr3tA\"",
+       u"DSN=Pharm;UID=sa;PWD=***;TDS_Version=7.4"},
+      {"odbc_braced", u"Driver={SQLite3};PWD={a;s3cr3t}", u"Driver=SQLite3;PWD=***"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(targetOf(c.given).shown, Text(c.odbc));
+  }
+}
+
+TEST(Providers, AreRecognisedByTheStartOfTheirName) {
   for (const char16_t* p : {u"SQLOLEDB", u"sqloledb.1", u"SQLNCLI", u"SQLNCLI10", u"SQLNCLI11", u"MSOLEDBSQL",
                             u"MSOLEDBSQL19", u" SQLOLEDB "}) {
     EXPECT_TRUE(isSqlServerOleDbProvider(p)) << test::u8(p);
@@ -109,21 +206,9 @@ TEST(OdbcTarget, SqlServerProvidersAreRecognised) {
   for (const char16_t* p : {u"SQLite", u"MSDASQL", u"Microsoft.Jet.OLEDB.4.0", u""}) {
     EXPECT_FALSE(isSqlServerOleDbProvider(p)) << test::u8(p);
   }
+  for (const char16_t* p : {u"MSDASQL", u"msdasql.1", u" MSDASQL "}) EXPECT_TRUE(isOdbcOleDbProvider(p));
+  for (const char16_t* p : {u"MSDASQLX", u"SQLOLEDB", u""}) EXPECT_FALSE(isOdbcOleDbProvider(p));
 }
-
-#ifndef _WIN32
-TEST(OdbcTarget, DriverComesFromTheEnvironmentWhenSet) {
-  const char* saved = std::getenv("QUILLMERE_ODBC_DRIVER");
-  std::string restore = saved ? saved : "";
-  setenv("QUILLMERE_ODBC_DRIVER", "ODBC Driver 18 for SQL Server", 1);
-  auto target = odbcTargetFor(ConnectionString::parse(u"Provider=SQLOLEDB;Data Source=h"));
-  EXPECT_EQ(target.connectionString, u"Driver={ODBC Driver 18 for SQL Server};Server=h");
-  setenv("QUILLMERE_ODBC_DRIVER", "", 1);
-  EXPECT_EQ(configuredOdbcDriver(), u"FreeTDS");
-  if (saved) setenv("QUILLMERE_ODBC_DRIVER", restore.c_str(), 1);
-  else unsetenv("QUILLMERE_ODBC_DRIVER");
-}
-#endif
 
 TEST(OdbcValueQuoting, BracesOnlyWhereNeeded) {
   struct {
@@ -137,13 +222,6 @@ TEST(OdbcValueQuoting, BracesOnlyWhereNeeded) {
       {u"x=y", u"x=y"},             {u"\u00e4\u00f6\u00fc", u"\u00e4\u00f6\u00fc"},
   };
   for (const auto& c : cases) EXPECT_EQ(odbcValue(c.in), Text(c.out)) << test::u8(c.in);
-}
-
-TEST(ScrubSecrets, ReplacesEveryOccurrenceLongestFirst) {
-  EXPECT_EQ(scrubSecrets(u"pw pw 'pwpw'", {u"pw"}), u"*** *** '******'");
-  EXPECT_EQ(scrubSecrets(u"quoted a;b}}c plain a;b}c", {u"a;b}c", u"a;b}}c"}), u"quoted *** plain ***");
-  EXPECT_EQ(scrubSecrets(u"nothing here", {}), u"nothing here");
-  EXPECT_EQ(scrubSecrets(u"nothing here", {u""}), u"nothing here");
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ namespace fs = std::filesystem;
 
 OdbcTestSetup g_setup;
 
-// Where Debian (and most distributions) put the SQLite ODBC driver; the
-// environment variable QUILLMERE_SQLITE_ODBC_DRIVER names another.
-fs::path findSqliteDriver() {
-  if (const char* path = std::getenv("QUILLMERE_SQLITE_ODBC_DRIVER"); path && *path) return path;
+// Where Debian (and most distributions) put an ODBC driver's library; the
+// environment variable names another.
+fs::path findDriver(const char* variable, const char* library) {
+  if (const char* path = std::getenv(variable); path && *path) return path;
   std::vector<fs::path> dirs = {"/usr/lib/odbc", "/usr/lib64/odbc", "/usr/local/lib/odbc", "/usr/lib",
                                 "/usr/lib64", "/usr/local/lib"};
   std::error_code ec;
@@ -32,7 +32,7 @@ fs::path findSqliteDriver() {
     if (entry.is_directory(ec) && fs::exists(entry.path() / "odbc", ec)) dirs.insert(dirs.begin(), entry.path() / "odbc");
   }
   for (const auto& dir : dirs) {
-    if (fs::exists(dir / "libsqlite3odbc.so", ec)) return dir / "libsqlite3odbc.so";
+    if (fs::exists(dir / library, ec)) return dir / library;
   }
   return {};
 }
@@ -47,7 +47,8 @@ std::string readFile(const fs::path& path) {
 class OdbcEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    fs::path driver = findSqliteDriver();
+    fs::path driver = findDriver("QUILLMERE_SQLITE_ODBC_DRIVER", "libsqlite3odbc.so");
+    g_setup.freeTdsDriver = findDriver("QUILLMERE_FREETDS_ODBC_DRIVER", "libtdsodbc.so");
     if (driver.empty()) {
       g_setup.failure = "the SQLite ODBC driver libsqlite3odbc.so is not installed (Debian package libsqliteodbc)";
       return;
@@ -75,6 +76,9 @@ class OdbcEnvironment : public ::testing::Environment {
         // SQLite's driver never frees the settings it reads at connect time;
         // kept loaded, the leak checkers can name it and pass over it.
         << "\nDontDLClose=1\n"
+        << (g_setup.freeTdsDriver.empty() ? std::string()
+                                          : "\n[" + toUtf8(kFreeTdsDriver) + "]\nDescription=FreeTDS for the ODBC tests\n"
+                                                "Driver=" + g_setup.freeTdsDriver.string() + "\n")
 #ifdef QUILLMERE_SCRIPT_ODBC_DRIVER
         << "\n[" << toUtf8(kScriptDriver) << "]\nDescription=Scripted results for the ODBC tests\nDriver="
         << QUILLMERE_SCRIPT_ODBC_DRIVER << "\n"
@@ -82,7 +86,11 @@ class OdbcEnvironment : public ::testing::Environment {
         ;
     std::ofstream(g_setup.directory / "odbc.ini")
         << sources << "\n[" << toUtf8(kTestDsn) << "]\nDriver=" << toUtf8(kTestDriver) << "\nDatabase="
-        << g_setup.dsnDatabase.string() << "\n";
+        << g_setup.dsnDatabase.string() << "\n"
+        << "\n[" << toUtf8(kFreeTdsDsn) << "]\nDriver=" << toUtf8(kFreeTdsDriver) << "\nServer=127.0.0.1\n";
+    // The machine's freetds.conf could set a version or timeouts of its own.
+    std::ofstream(g_setup.directory / "freetds.conf") << "[global]\n";
+    setenv("FREETDSCONF", (g_setup.directory / "freetds.conf").c_str(), 1);
     // SQLite's driver has no wide functions: the driver manager converts
     // between UTF-16 and the driver's bytes with the codeset of LC_CTYPE,
     // which must be UTF-8 for text beyond Latin-1 to pass.

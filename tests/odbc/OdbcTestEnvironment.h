@@ -17,10 +17,15 @@ namespace quillmere::test {
 inline constexpr char16_t kTestDriver[] = u"Quillmere SQLite3";
 inline constexpr char16_t kTestDsn[] = u"QuillmereTest";
 inline constexpr char16_t kScriptDriver[] = u"Quillmere Script";
+// FreeTDS under a name of our own, whatever the machine registered.
+inline constexpr char16_t kFreeTdsDriver[] = u"Quillmere FreeTDS";
+// A data source of that driver on 127.0.0.1 that names no TDS version.
+inline constexpr char16_t kFreeTdsDsn[] = u"QuillmereTds";
 
 struct OdbcTestSetup {
   std::filesystem::path directory;    // holds the ini files and the DSN's database
   std::filesystem::path dsnDatabase;  // the database file the DSN names
+  std::filesystem::path freeTdsDriver;  // FreeTDS's library, empty when it is not installed
   std::string failure;                // why the set-up is unusable, empty when fine
 };
 

@@ -91,13 +91,16 @@ TEST(ScriptedResults, LongTextArrivesInPiecesWhole) {
   }
 }
 
-TEST(ScriptedResults, AMessageQuotingThePasswordIsScrubbed) {
+// A driver that repeats the connection string repeats its keys: the
+// password's value goes by that structure, and every other word stays
+// whole, also one that holds the password's letters.
+TEST(ScriptedResults, AMessageRepeatingTheStringLosesOnlyThePassword) {
   try {
-    openScripted(u";UID=pharm;PWD={Sekr3t;1};Fail={Login failed for pharm with Sekr3t;1 here}");
+    openScripted(u";UID=pharm;PWD={Sekr3t;1};Fail={Login failed for pharm (UID=pharm;PWD={Sekr3t;1}}) Sekr}");
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.number(), kErrProviderFailure);
-    EXPECT_NE(e.description().find(u"Login failed for pharm with *** here"), Text::npos) << e.what();
+    EXPECT_NE(e.description().find(u"Login failed for pharm (UID=pharm;PWD=***) Sekr"), Text::npos) << e.what();
     EXPECT_NE(e.description().find(u"SQLSTATE 28000"), Text::npos) << e.what();
     EXPECT_EQ(e.description().find(u"Sekr3t"), Text::npos) << e.what();
   }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ class Secrets : public ReliabilityTest {
       out.push_back(u"DSN=NoSuchDsn;UID=sa;" + k + u"s3cr3t");
       out.push_back(u"Provider=SQLOLEDB;Data Source=127.0.0.1,1;Initial Catalog=Inventory;User ID=sa;" + k +
                     u"s3cr3t;Connect Timeout=2");
+      out.push_back(u"Provider=MSDASQL;Extended Properties=\"DSN=NoSuchDsn;UID=sa;" + k + u"s3cr3t\"");
+      out.push_back(u"Provider=MSDASQL.1;Extended Properties='Driver={No Such Driver};" + k + u"{Zq;s3cr3t}'");
+      out.push_back(u"Provider=MSDASQL;Data Source=NoSuchDsn;User ID=sa;" + k + u"s3cr3t");
 #ifdef QUILLMERE_SCRIPT_ODBC_DRIVER
       // A driver that repeats the refused string in its own message.
       const Text driver = fromUtf8(QUILLMERE_SCRIPT_ODBC_DRIVER);
@@ -94,6 +98,35 @@ TEST_F(Secrets, NoRefusedConnectionStringShowsItsPassword) {
     expectNoSecret(*direct);
   }
   for (const Text& command : trace.commands()) EXPECT_EQ(toUtf8(command).find(kCore), std::string::npos);
+}
+
+// Masking goes by the string's structure: the same refusal reads the same
+// whatever the password is, so no mask garbles a word that happens to hold
+// the password's letters ("Time*** expired" for "out") or shows where they
+// stand.
+TEST_F(Secrets, ARefusalReadsTheSameWhateverThePassword) {
+  const Text templates[] = {
+      u"Provider=SQLite;Data Source=" + missing() + u";Password=@",
+      u"Driver={SQLite3};Database=/no/such/dir/x.db;PWD=@",
+      u"Driver={No Such Driver};Server=127.0.0.1;UID=sa;PWD=@",
+      u"DSN=NoSuchDsn;UID=sa;PWD=@",
+      u"Provider=SQLOLEDB;Data Source=127.0.0.1,1;User ID=sa;Password=@;Connect Timeout=2",
+      u"Provider=MSDASQL;Extended Properties=\"DSN=NoSuchDsn;UID=sa;PWD=@\"",
+  };
+  for (const Text& shape : templates) {
+    SCOPED_TRACE(toUtf8(shape));
+    std::optional<std::string> first;
+    for (const Text password : {u"s3cr3t", u"o", u"out", u"e", u"Time", u"ODBC", u"a b"}) {
+      Text connection = shape;
+      connection.replace(connection.find(u'@'), 1, password);
+      TearDownModuleData();
+      const auto e = errorOf([&] { makeRef<clsDrug>()->InitConnect(connection); });
+      ASSERT_TRUE(e.has_value());
+      const std::string seen = toUtf8(e->description()) + "|" + e->causeText();
+      if (!first) first = seen;
+      EXPECT_EQ(seen, *first) << "with the password '" << toUtf8(password) << "'";
+    }
+  }
 }
 
 // Connected with a password the provider does not need, every failing

@@ -1,17 +1,20 @@
 // Connection strings for the ODBC provider: the OLE DB to ODBC keyword
-// table, value quoting, the driver setting and the scrubbing of passwords.
+// tables, value quoting, the timeouts and what FreeTDS needs to honour them.
 #include "db/odbc/OdbcConnectionString.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "db/ConnectionString.h"
 #include "db/Provider.h"
 #include "db/odbc/OdbcApi.h"
 #include "quillmere/Error.h"
+
+#include <odbcinst.h>
 
 namespace quillmere::db::odbc {
 
@@ -25,12 +28,14 @@ constexpr char16_t kPlatformDriver[] = u"FreeTDS";
 
 // How one OLE DB keyword travels into the ODBC string.
 enum class Rule {
-  Keep,          // same value under the ODBC keyword
-  YesNo,         // True/False become Yes/No, other values pass
-  Integrated,    // Integrated Security: SSPI/True/Yes become Trusted_Connection=Yes
-  Driver,        // our own key naming the ODBC driver
-  LoginTimeout,  // set on the connection handle, not in the string
-  Drop,          // means something to OLE DB only
+  Keep,            // same value under the ODBC keyword
+  YesNo,           // True/False become Yes/No, other values pass
+  Integrated,      // Integrated Security: SSPI/True/Yes become Trusted_Connection=Yes
+  Driver,          // our own key naming the ODBC driver
+  LoginTimeout,    // set on the connection handle, not in the string
+  CommandTimeout,  // set on every statement, not in the string
+  ExtendedProperties,  // MSDASQL: the ODBC string itself
+  Drop,            // means something to OLE DB only
 };
 
 struct KeywordRule {
@@ -39,11 +44,36 @@ struct KeywordRule {
   Rule rule;
 };
 
+// The timeouts, in any form of string: ADO's names and the plain ones.
+constexpr std::array kTimeoutRules{
+    KeywordRule{u"Connect Timeout", u"", Rule::LoginTimeout},
+    KeywordRule{u"Connection Timeout", u"", Rule::LoginTimeout},
+    KeywordRule{u"Login Timeout", u"", Rule::LoginTimeout},
+    KeywordRule{u"Command Timeout", u"", Rule::CommandTimeout},
+    KeywordRule{u"CommandTimeout", u"", Rule::CommandTimeout},
+    KeywordRule{u"Query Timeout", u"", Rule::CommandTimeout},
+};
+
+// What OLE DB's providers read and ODBC's drivers do not.
+constexpr std::array kOleDbOnlyRules{
+    KeywordRule{u"Provider", u"", Rule::Drop},
+    KeywordRule{u"Persist Security Info", u"", Rule::Drop},
+    KeywordRule{u"OLE DB Services", u"", Rule::Drop},
+    KeywordRule{u"Packet Size", u"", Rule::Drop},
+    KeywordRule{u"Use Procedure for Prepare", u"", Rule::Drop},
+    KeywordRule{u"Locale Identifier", u"", Rule::Drop},
+    KeywordRule{u"General Timeout", u"", Rule::Drop},
+    KeywordRule{u"Prompt", u"", Rule::Drop},
+    KeywordRule{u"DataTypeCompatibility", u"", Rule::Drop},
+    KeywordRule{u"Tag with column collation when possible", u"", Rule::Drop},
+    KeywordRule{u"Mode", u"", Rule::Drop},
+    KeywordRule{u"Window Handle", u"", Rule::Drop},
+};
+
 // Keywords of SQLOLEDB, SQLNCLI and MSOLEDBSQL and their ODBC equivalents
 // in SQL Server's ODBC drivers (FreeTDS reads the same names). A keyword
 // not listed passes through unchanged.
-constexpr std::array kKeywordRules{
-    KeywordRule{u"Provider", u"", Rule::Drop},
+constexpr std::array kSqlServerRules{
     KeywordRule{u"ODBC Driver", u"Driver", Rule::Driver},
     KeywordRule{u"Data Source", u"Server", Rule::Keep},
     KeywordRule{u"Server", u"Server", Rule::Keep},
@@ -73,24 +103,24 @@ constexpr std::array kKeywordRules{
     KeywordRule{u"MultipleActiveResultSets", u"MARS_Connection", Rule::YesNo},
     KeywordRule{u"MultiSubnetFailover", u"MultiSubnetFailover", Rule::YesNo},
     KeywordRule{u"Auto Translate", u"AutoTranslate", Rule::YesNo},
-    KeywordRule{u"Connect Timeout", u"", Rule::LoginTimeout},
-    KeywordRule{u"Connection Timeout", u"", Rule::LoginTimeout},
     KeywordRule{u"Timeout", u"", Rule::LoginTimeout},
-    KeywordRule{u"Persist Security Info", u"", Rule::Drop},
-    KeywordRule{u"OLE DB Services", u"", Rule::Drop},
-    KeywordRule{u"Packet Size", u"", Rule::Drop},
-    KeywordRule{u"Use Procedure for Prepare", u"", Rule::Drop},
-    KeywordRule{u"Locale Identifier", u"", Rule::Drop},
-    KeywordRule{u"General Timeout", u"", Rule::Drop},
-    KeywordRule{u"Prompt", u"", Rule::Drop},
-    KeywordRule{u"DataTypeCompatibility", u"", Rule::Drop},
-    KeywordRule{u"Tag with column collation when possible", u"", Rule::Drop},
+};
+
+// MSDASQL hands its ODBC string to the driver manager; its own OLE DB
+// names for the parts of one become their ODBC keywords.
+constexpr std::array kMsdasqlRules{
+    KeywordRule{u"Extended Properties", u"", Rule::ExtendedProperties},
+    KeywordRule{u"Data Source", u"DSN", Rule::Keep},
+    KeywordRule{u"User ID", u"UID", Rule::Keep},
+    KeywordRule{u"Password", u"PWD", Rule::Keep},
+    KeywordRule{u"Initial Catalog", u"Database", Rule::Keep},
 };
 
 constexpr std::array<std::u16string_view, 3> kSqlServerProviders{u"SQLOLEDB", u"SQLNCLI", u"MSOLEDBSQL"};
 
-const KeywordRule* findRule(TextView key) {
-  for (const auto& r : kKeywordRules) {
+template <std::size_t N>
+const KeywordRule* findIn(const std::array<KeywordRule, N>& rules, TextView key) {
+  for (const auto& r : rules) {
     if (equalsIgnoreCase(r.oledb, key)) return &r;
   }
   return nullptr;
@@ -98,6 +128,13 @@ const KeywordRule* findRule(TextView key) {
 
 bool startsWithIgnoreCase(TextView text, TextView prefix) {
   return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool containsIgnoreCase(TextView text, TextView part) {
+  for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+    if (equalsIgnoreCase(text.substr(i, part.size()), part)) return true;
+  }
+  return false;
 }
 
 bool isOneOf(TextView value, std::initializer_list<TextView> words) {
@@ -110,27 +147,7 @@ bool isOneOf(TextView value, std::initializer_list<TextView> words) {
 bool isTrue(TextView value) { return isOneOf(value, {u"true", u"yes", u"sspi"}); }
 bool isFalse(TextView value) { return isOneOf(value, {u"false", u"no"}); }
 
-// PWD, and every key that names a password ("Password", "Old Password").
-bool isPasswordKey(TextView key) {
-  Text k = trimSpaces(key);
-  if (equalsIgnoreCase(k, u"PWD")) return true;
-  constexpr TextView kWord = u"password";
-  for (std::size_t i = 0; i + kWord.size() <= k.size(); ++i) {
-    if (equalsIgnoreCase(TextView(k).substr(i, kWord.size()), kWord)) return true;
-  }
-  return false;
-}
-
-// A value and, where quoting changes it, its quoted inner form: a driver
-// may quote either.
-void addSecret(std::vector<Text>& secrets, const Text& value) {
-  if (value.empty()) return;
-  secrets.push_back(value);
-  Text quoted = odbcValue(value);
-  if (quoted != value && quoted.size() >= 2) secrets.push_back(quoted.substr(1, quoted.size() - 2));
-}
-
-std::uint32_t parseSeconds(TextView value) {
+std::uint32_t parseSeconds(TextView key, TextView value) {
   Text v = trimSpaces(value);
   std::uint64_t seconds = 0;
   bool ok = !v.empty() && v.size() <= 9;
@@ -143,9 +160,18 @@ std::uint32_t parseSeconds(TextView value) {
   }
   if (!ok) {
     throw Error(kErrProviderFailure, kOdbcSource,
-                u"The Connect Timeout of the connection string is not a whole number of seconds.");
+                u"The " + trimSpaces(key) + u" of the connection string is not a whole number of seconds.");
   }
   return static_cast<std::uint32_t>(seconds);
+}
+
+// Takes a timeout key into the target; false for any other key.
+bool takeTimeout(TextView key, TextView value, OdbcTarget& target) {
+  const KeywordRule* rule = findIn(kTimeoutRules, trimSpaces(key));
+  if (!rule) return false;
+  (rule->rule == Rule::LoginTimeout ? target.loginTimeoutSeconds : target.commandTimeoutSeconds) =
+      parseSeconds(key, value);
+  return true;
 }
 
 // ODBC keywords in first-seen order; a later value for the same keyword
@@ -164,15 +190,28 @@ class KeywordList {
   void erase(TextView key) {
     std::erase_if(entries_, [&](const auto& e) { return equalsIgnoreCase(e.first, key); });
   }
-  Text render(TextView driver) const {
-    Text out = u"Driver={";
-    for (char16_t c : driver) {
-      out += c;
-      if (c == u'}') out += u'}';
-    }
-    out += u'}';
+  std::optional<Text> get(std::initializer_list<TextView> keys) const {
     for (const auto& [k, v] : entries_) {
-      out += u';';
+      for (TextView key : keys) {
+        if (equalsIgnoreCase(k, key)) return v;
+      }
+    }
+    return std::nullopt;
+  }
+  // Driver first, in braces as ODBC writes a driver's name.
+  Text render() const {
+    Text out;
+    if (auto driver = get({u"Driver"})) {
+      out = u"Driver={";
+      for (char16_t c : *driver) {
+        out += c;
+        if (c == u'}') out += u'}';
+      }
+      out += u'}';
+    }
+    for (const auto& [k, v] : entries_) {
+      if (equalsIgnoreCase(k, u"Driver")) continue;
+      if (!out.empty()) out += u';';
       out += k;
       out += u'=';
       out += odbcValue(v);
@@ -184,12 +223,153 @@ class KeywordList {
   std::vector<std::pair<Text, Text>> entries_;
 };
 
-Text envDriver() {
-  const char* value = std::getenv("QUILLMERE_ODBC_DRIVER");
-  return value ? fromUtf8(value) : Text();
+// The driver a string connects through: its Driver=, else its data
+// source's; empty when neither says.
+Text driverOf(const std::optional<Text>& driver, const std::optional<Text>& dsn, const DataSourceLookup& lookup,
+              bool& dsnNamesVersion) {
+  dsnNamesVersion = false;
+  if (driver) return trimSpaces(*driver);
+  if (!dsn || !lookup) return {};
+  std::optional<DataSourceInfo> info = lookup(trimSpaces(*dsn));
+  if (!info) return {};
+  dsnNamesVersion = info->namesTdsVersion;
+  return info->driver;
+}
+
+void finish(OdbcTarget& target) { target.shown = ConnectionString::parse(target.connectionString).redacted(); }
+
+OdbcTarget mapMsdasqlString(const ConnectionString& cs, const DataSourceLookup& lookup) {
+  OdbcTarget target;
+  KeywordList keywords;
+  auto add = [&](TextView key, const Text& value) {
+    if (takeTimeout(key, value, target)) return;
+    const KeywordRule* rule = findIn(kMsdasqlRules, trimSpaces(key));
+    if (!rule) rule = findIn(kOleDbOnlyRules, trimSpaces(key));
+    if (!rule) {
+      keywords.set(trimSpaces(key), value);
+    } else if (rule->rule == Rule::Keep) {
+      keywords.set(rule->odbc, value);
+    }
+  };
+  for (const auto& [key, value] : cs.pairs()) {
+    const KeywordRule* rule = findIn(kMsdasqlRules, trimSpaces(key));
+    if (rule && rule->rule == Rule::ExtendedProperties) {
+      const ConnectionString odbcString = ConnectionString::parse(value);
+      for (const auto& [k, v] : odbcString.pairs()) add(k, v);
+    } else {
+      add(key, value);
+    }
+  }
+  bool dsnVersion = false;
+  const Text driver = driverOf(keywords.get({u"Driver"}), keywords.get({u"DSN"}), lookup, dsnVersion);
+  if (isFreeTdsDriver(driver) && !dsnVersion && !keywords.get({u"TDS_Version", u"TDS Version"})) {
+    keywords.set(u"TDS_Version", kDefaultTdsVersion);
+  }
+  target.connectionString = keywords.render();
+  finish(target);
+  return target;
+}
+
+OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSourceLookup& lookup) {
+  OdbcTarget target;
+  // The string goes as written unless it carries our timeouts, which no
+  // driver reads and which are taken out.
+  Text kept;
+  bool rewritten = false;
+  for (const auto& [key, value] : cs.pairs()) {
+    if (takeTimeout(key, value, target)) {
+      rewritten = true;
+      continue;
+    }
+    if (!kept.empty()) kept += u';';
+    kept += trimSpaces(key) + u"=" + odbcValue(value);
+  }
+  target.connectionString = rewritten ? kept : cs.original();
+
+  bool dsnVersion = false;
+  const Text driver = driverOf(cs.get({u"Driver"}), cs.get({u"DSN"}), lookup, dsnVersion);
+  if (isFreeTdsDriver(driver) && !dsnVersion && !cs.has({u"TDS_Version", u"TDS Version"})) {
+    Text& s = target.connectionString;
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.pop_back();
+    if (!s.empty() && s.back() != u';') s += u';';
+    s += u"TDS_Version=";
+    s += kDefaultTdsVersion;
+  }
+  finish(target);
+  return target;
+}
+
+// "host,port" (with Microsoft's "tcp:" in front, which FreeTDS does not
+// read) as FreeTDS wants it: the host, and the port on its own.
+void splitPortForFreeTds(KeywordList& keywords) {
+  std::optional<Text> server = keywords.get({u"Server"});
+  if (!server) return;
+  Text host = trimSpaces(*server);
+  if (startsWithIgnoreCase(host, u"tcp:")) host = trimSpaces(TextView(host).substr(4));
+  const std::size_t comma = host.rfind(u',');
+  if (comma != Text::npos) {
+    const Text port = trimSpaces(TextView(host).substr(comma + 1));
+    const bool digits = !port.empty() && std::all_of(port.begin(), port.end(), [](char16_t c) {
+      return c >= u'0' && c <= u'9';
+    });
+    if (digits && !keywords.get({u"Port"})) {
+      keywords.set(u"Port", port);
+      host = trimSpaces(TextView(host).substr(0, comma));
+    }
+  }
+  keywords.set(u"Server", host);
+}
+
+#ifdef _WIN32
+using ProfileChar = wchar_t;
+std::basic_string<ProfileChar> profileText(TextView t) { return std::basic_string<ProfileChar>(t.begin(), t.end()); }
+Text fromProfile(const ProfileChar* s, int n) { return Text(s, s + n); }
+int readProfile(const ProfileChar* section, const ProfileChar* entry, ProfileChar* out, int size, bool drivers) {
+  return SQLGetPrivateProfileStringW(section, entry, L"", out, size, drivers ? L"odbcinst.ini" : L"odbc.ini");
+}
+#else
+using ProfileChar = char;
+std::string profileText(TextView t) { return toUtf8(t); }
+Text fromProfile(const ProfileChar* s, int n) { return fromUtf8(std::string_view(s, static_cast<std::size_t>(n))); }
+int readProfile(const ProfileChar* section, const ProfileChar* entry, ProfileChar* out, int size, bool drivers) {
+  return SQLGetPrivateProfileString(section, entry, "", out, size, drivers ? "odbcinst.ini" : "odbc.ini");
+}
+#endif
+
+Text profileValue(TextView section, const ProfileChar* entry, bool drivers) {
+  ProfileChar buffer[1024] = {};
+  const auto name = profileText(section);
+  int n = readProfile(name.c_str(), entry, buffer, static_cast<int>(std::size(buffer)), drivers);
+  if (n <= 0) return {};
+  n = std::min(n, static_cast<int>(std::size(buffer)) - 1);
+  return trimSpaces(fromProfile(buffer, n));
 }
 
 }  // namespace
+
+std::optional<DataSourceInfo> configuredDataSource(TextView dsn) {
+#ifdef _WIN32
+  const ProfileChar* kDriver = L"Driver";
+  const ProfileChar* kTdsVersion = L"TDS_Version";
+  const ProfileChar* kTdsVersionSpaced = L"TDS Version";
+#else
+  const ProfileChar* kDriver = "Driver";
+  const ProfileChar* kTdsVersion = "TDS_Version";
+  const ProfileChar* kTdsVersionSpaced = "TDS Version";
+#endif
+  if (dsn.empty()) return std::nullopt;
+  DataSourceInfo info;
+  info.driver = profileValue(dsn, kDriver, false);
+  if (info.driver.empty()) return std::nullopt;
+  // A data source names its driver by the name registered in
+  // odbcinst.ini or by the library's path; the path tells FreeTDS apart
+  // whatever the name.
+  const Text library = profileValue(info.driver, kDriver, true);
+  if (!library.empty() && isFreeTdsDriver(library)) info.driver = library;
+  info.namesTdsVersion = !profileValue(dsn, kTdsVersion, false).empty() ||
+                         !profileValue(dsn, kTdsVersionSpaced, false).empty();
+  return info;
+}
 
 bool isSqlServerOleDbProvider(TextView provider) {
   Text p = trimSpaces(provider);
@@ -197,6 +377,23 @@ bool isSqlServerOleDbProvider(TextView provider) {
     if (startsWithIgnoreCase(p, name)) return true;
   }
   return false;
+}
+
+bool isOdbcOleDbProvider(TextView provider) {
+  Text p = trimSpaces(provider);
+  return equalsIgnoreCase(p, u"MSDASQL") || startsWithIgnoreCase(p, u"MSDASQL.");
+}
+
+bool isFreeTdsDriver(TextView driver) {
+  if (containsIgnoreCase(driver, u"freetds") || containsIgnoreCase(driver, u"tdsodbc")) return true;
+  // A name registered for FreeTDS's library under another name.
+  if (driver.empty() || containsIgnoreCase(driver, u"/") || containsIgnoreCase(driver, u"\\")) return false;
+#ifdef _WIN32
+  const Text library = profileValue(driver, L"Driver", true);
+#else
+  const Text library = profileValue(driver, "Driver", true);
+#endif
+  return containsIgnoreCase(library, u"tdsodbc") || containsIgnoreCase(library, u"freetds");
 }
 
 Text odbcValue(TextView value) {
@@ -215,10 +412,12 @@ Text odbcValue(TextView value) {
 OdbcTarget mapOleDbString(const ConnectionString& cs, TextView defaultDriver) {
   OdbcTarget target;
   KeywordList keywords;
-  Text driver(defaultDriver);
+  keywords.set(u"Driver", Text(defaultDriver));
   bool integrated = false;
   for (const auto& [key, value] : cs.pairs()) {
-    const KeywordRule* rule = findRule(trimSpaces(key));
+    if (takeTimeout(key, value, target)) continue;
+    const KeywordRule* rule = findIn(kSqlServerRules, trimSpaces(key));
+    if (!rule) rule = findIn(kOleDbOnlyRules, trimSpaces(key));
     if (!rule) {
       keywords.set(trimSpaces(key), value);
       continue;
@@ -234,15 +433,16 @@ OdbcTarget mapOleDbString(const ConnectionString& cs, TextView defaultDriver) {
         integrated = isTrue(value);
         break;
       case Rule::Driver:
-        if (!trimSpaces(value).empty()) driver = trimSpaces(value);
+        if (!trimSpaces(value).empty()) keywords.set(u"Driver", trimSpaces(value));
         break;
       case Rule::LoginTimeout:
-        target.loginTimeoutSeconds = parseSeconds(value);
+        target.loginTimeoutSeconds = parseSeconds(key, value);
         break;
+      case Rule::CommandTimeout:
+      case Rule::ExtendedProperties:
       case Rule::Drop:
         break;
     }
-    if (isPasswordKey(key)) addSecret(target.secrets, value);
   }
   if (integrated) {
     // Windows authentication ignores a user name and password, as the OLE
@@ -251,38 +451,23 @@ OdbcTarget mapOleDbString(const ConnectionString& cs, TextView defaultDriver) {
     keywords.erase(u"PWD");
     keywords.set(u"Trusted_Connection", u"Yes");
   }
-  target.connectionString = keywords.render(driver);
+  if (isFreeTdsDriver(*keywords.get({u"Driver"}))) {
+    splitPortForFreeTds(keywords);
+    if (!keywords.get({u"TDS_Version", u"TDS Version"})) keywords.set(u"TDS_Version", kDefaultTdsVersion);
+    // The wide functions carry text as UTF-16 either way; the client
+    // character set decides what becomes of varchar text on the way.
+    if (!keywords.get({u"ClientCharset", u"Client Charset"})) keywords.set(u"ClientCharset", u"UTF-8");
+  }
+  target.connectionString = keywords.render();
+  finish(target);
   return target;
 }
 
-Text configuredOdbcDriver() {
-  Text fromEnvironment = trimSpaces(envDriver());
-  return fromEnvironment.empty() ? Text(kPlatformDriver) : fromEnvironment;
-}
-
-OdbcTarget odbcTargetFor(const ConnectionString& cs) {
+OdbcTarget odbcTargetFor(const ConnectionString& cs, const DataSourceLookup& dataSources) {
   std::optional<Text> provider = cs.get({u"Provider"});
-  if (provider && isSqlServerOleDbProvider(*provider)) return mapOleDbString(cs, configuredOdbcDriver());
-  OdbcTarget target;
-  target.connectionString = cs.original();
-  for (const auto& [key, value] : cs.pairs()) {
-    if (isPasswordKey(key)) addSecret(target.secrets, value);
-  }
-  return target;
-}
-
-Text scrubSecrets(Text text, const std::vector<Text>& secrets) {
-  // Longest first, so that no part of a longer secret survives the
-  // replacement of a shorter one inside it.
-  std::vector<Text> ordered = secrets;
-  std::sort(ordered.begin(), ordered.end(), [](const Text& a, const Text& b) { return a.size() > b.size(); });
-  for (const Text& secret : ordered) {
-    if (secret.empty()) continue;
-    for (std::size_t at = text.find(secret); at != Text::npos; at = text.find(secret, at + 3)) {
-      text.replace(at, secret.size(), u"***");
-    }
-  }
-  return text;
+  if (provider && isSqlServerOleDbProvider(*provider)) return mapOleDbString(cs, kPlatformDriver);
+  if (provider && isOdbcOleDbProvider(*provider)) return mapMsdasqlString(cs, dataSources);
+  return plainOdbcString(cs, dataSources);
 }
 
 }  // namespace quillmere::db::odbc

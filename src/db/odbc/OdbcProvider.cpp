@@ -123,6 +123,39 @@ Text guidText(const SQLGUID& g) {
   return out;
 }
 
+// What a driver's diagnostics mean to the person who sees the failure,
+// from the SQLSTATE and SQL Server's own error numbers.
+ErrorCause::Kind causeKind(const DiagnosticRecord& r, std::int32_t number) {
+  const std::string state = toUtf8(r.sqlState);
+  if (state == "28000") return ErrorCause::Kind::Login;
+  if (state == "HYT00" || state == "HYT01") return ErrorCause::Kind::Timeout;
+  // 1205: chosen as a deadlock victim; 1222: the lock request timed out.
+  if (state == "40001" || r.nativeError == 1205 || r.nativeError == 1222) return ErrorCause::Kind::Busy;
+  if (state.rfind("08", 0) == 0) return ErrorCause::Kind::Connection;
+  if (state.rfind("IM", 0) == 0) return ErrorCause::Kind::Other;  // the driver manager's own
+  return number == kErrCommandFailed ? ErrorCause::Kind::Refused : ErrorCause::Kind::Connection;
+}
+
+ErrorCause causeOf(const std::vector<DiagnosticRecord>& records, std::int32_t number, const Text& description) {
+  ErrorCause cause;
+  cause.source = kOdbcSource;
+  // Warnings (01xxx) come before the record that says what failed.
+  const DiagnosticRecord* first = nullptr;
+  for (const DiagnosticRecord& r : records) {
+    if (!first || (first->sqlState.rfind(u"01", 0) == 0 && r.sqlState.rfind(u"01", 0) != 0)) first = &r;
+  }
+  if (!first) {
+    cause.kind = number == kErrCommandFailed ? ErrorCause::Kind::Refused : ErrorCause::Kind::Connection;
+    cause.message = description;
+    return cause;
+  }
+  cause.kind = causeKind(*first, number);
+  cause.message = redactKeyValueSecrets(first->message);
+  cause.sqlState = toUtf8(first->sqlState);
+  cause.nativeError = first->nativeError;
+  return cause;
+}
+
 class OdbcProvider final : public Provider {
  public:
   explicit OdbcProvider(OdbcTarget target) : target_(std::move(target)) { connect(); }
@@ -131,6 +164,7 @@ class OdbcProvider final : public Provider {
     std::vector<DiagnosticRecord> failure;
     Handle stmt = allocateHandle(SQL_HANDLE_STMT, dbc_->get(), failure);
     if (!stmt) raise(kErrCommandFailed, failure, -1);
+    limitCommandTime(stmt);
 
     WideString sql = toWide(commandText);
     SQLRETURN rc = SQLExecDirectW(stmt.get(), sql.data(), static_cast<SQLINTEGER>(sql.size()));
@@ -166,17 +200,43 @@ class OdbcProvider final : public Provider {
     if (!dbc) raise(kErrProviderFailure, failure, -1);
     dbc_ = std::make_unique<ConnectionHandle>(std::move(dbc));
 
-    if (target_.loginTimeoutSeconds) {
-      rc = SQLSetConnectAttrW(dbc_->get(), SQL_ATTR_LOGIN_TIMEOUT,
-                              reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(*target_.loginTimeoutSeconds)),
-                              0);
-      if (!SQL_SUCCEEDED(rc)) raise(kErrProviderFailure, SQL_HANDLE_DBC, dbc_->get(), rc);
-    }
+    // Always set: a driver left to its own default may wait for a server
+    // that accepted the connection and never answers for good.
+    rc = SQLSetConnectAttrW(dbc_->get(), SQL_ATTR_LOGIN_TIMEOUT,
+                            reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(target_.loginTimeoutSeconds)), 0);
+    if (!SQL_SUCCEEDED(rc)) raise(kErrProviderFailure, SQL_HANDLE_DBC, dbc_->get(), rc);
 
     WideString text = toWide(target_.connectionString);
     rc = SQLDriverConnectW(dbc_->get(), nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) raise(kErrProviderFailure, SQL_HANDLE_DBC, dbc_->get(), rc);
+    if (!SQL_SUCCEEDED(rc)) raiseConnectFailure(rc);
     dbc_->markConnected();
+  }
+
+  // The driver's diagnostics, then the string as it went to the driver
+  // manager, passwords masked: after a rewrite, that is the first thing to
+  // check.
+  [[noreturn]] void raiseConnectFailure(SQLRETURN rc) {
+    try {
+      raise(kErrProviderFailure, SQL_HANDLE_DBC, dbc_->get(), rc);
+    } catch (Error& e) {
+      Error withString(e.number(), e.source(), e.description() + u"\nConnection string: " + target_.shown);
+      if (e.cause()) withString.setCause(*e.cause());
+      throw withString;
+    }
+  }
+
+  void limitCommandTime(const Handle& stmt) {
+    if (target_.commandTimeoutSeconds == 0) return;
+    SQLRETURN rc =
+        SQLSetStmtAttrW(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+                        reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(target_.commandTimeoutSeconds)), 0);
+    if (SQL_SUCCEEDED(rc)) return;
+    // A driver that cannot limit a command's time says so; the command
+    // then runs as it would without the limit.
+    for (const DiagnosticRecord& r : readDiagnostics(SQL_HANDLE_STMT, stmt.get())) {
+      if (r.sqlState == u"HYC00" || r.sqlState == u"HY092" || r.sqlState == u"IM001") return;
+    }
+    raise(kErrCommandFailed, stmt, rc);
   }
 
   ResultPtr fetchAll(const Handle& stmt, SQLSMALLINT columnCount) {
@@ -337,7 +397,9 @@ class OdbcProvider final : public Provider {
       text = number == kErrProviderFailure ? u"The ODBC connection failed" : u"The ODBC command failed";
       text += u" without a diagnostic (return code " + fromUtf8(std::to_string(rc)) + u").";
     }
-    throw Error(number, kOdbcSource, scrubSecrets(std::move(text), target_.secrets));
+    Error e(number, kOdbcSource, redactKeyValueSecrets(text));
+    e.setCause(causeOf(records, number, e.description()));
+    throw e;
   }
 
   OdbcTarget target_;
