@@ -5,17 +5,36 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "FreeTdsEnvironment.h"
 #include "TdsServer.h"
 #include "quillmere/DemoDatabase.h"
+#include "quillmere/Error.h"
 #include "quillmere/clsDrug.h"
 #include "root/ModuleData.h"
 #include "support/Printers.h"
 #include "support/TestDatabase.h"
 
 namespace quillmere::test::tds {
+
+// The error a call raises; a test failure (and an error numbered 0) when it
+// raises none.
+inline Error errorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "the call raised no error";
+  return Error(0, {}, {});
+}
+
+inline ::testing::AssertionResult holds(TextView text, TextView part) {
+  if (text.find(part) != TextView::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << u8(part) << "\" is not in \"" << u8(text) << "\"";
+}
 
 class TdsFixture : public ::testing::Test {
  protected:

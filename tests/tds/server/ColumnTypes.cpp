@@ -44,6 +44,7 @@ const Entry kInventoryColumns[] = {
     {u"MacDiscAmount", SqlType::of(Wire::SmallMoney)},
     {u"Freight", kMoney},
     {u"Amount", kMoney},
+    {u"TotalAmount", kMoney},
     // quantities and rates
     {u"OnHand", kQuantity},
     {u"QuantityIn", kQuantity},
@@ -108,6 +109,7 @@ const Entry kInventoryColumns[] = {
     {u"SeniorCitizenDiscounted", kBit},
     {u"SeniorCitizen", kBit},
     {u"Senior", kBit},
+    {u"IsCash", kBit},
     // codes
     {u"DrugCode", kCode},
     {u"LocationCode", kCode},
