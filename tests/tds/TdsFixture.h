@@ -14,22 +14,11 @@
 #include "quillmere/Error.h"
 #include "quillmere/clsDrug.h"
 #include "root/ModuleData.h"
+#include "support/ErrorOf.h"
 #include "support/Printers.h"
 #include "support/TestDatabase.h"
 
 namespace quillmere::test::tds {
-
-// The error a call raises; a test failure (and an error numbered 0) when it
-// raises none.
-inline Error errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "the call raised no error";
-  return Error(0, {}, {});
-}
 
 inline ::testing::AssertionResult holds(TextView text, TextView part) {
   if (text.find(part) != TextView::npos) return ::testing::AssertionSuccess();
