@@ -14,6 +14,7 @@
 #include "quillmere/MessageBox.h"
 #include "root/ModuleData.h"
 #include "support/CommandTrace.h"
+#include "support/ErrorOf.h"
 #include "support/Printers.h"
 #include "support/TestDatabase.h"
 
@@ -60,18 +61,5 @@ inline std::string echoBody(int n) {
   }
   return body;
 }
-
-// The Error a call raises; a call that raises none fails the test.
-inline Error errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "the call raised no error";
-  return Error(0, {}, {});
-}
-
-inline constexpr std::int32_t kStandardFailure = static_cast<std::int32_t>(0x8004270Fu);
 
 }  // namespace quillmere::test
