@@ -7,16 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <future>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "OdbcTestEnvironment.h"
 #include "quillmere/Error.h"
 #include "quillmere/clsDrug.h"
 #include "root/ModuleData.h"
+#include "support/Bounded.h"
 #include "support/Printers.h"
 
 #if QUILLMERE_HAVE_ODBC && !defined(_WIN32)
@@ -50,32 +47,6 @@ class SilentServer {
   int port_ = 0;
 };
 
-struct Outcome {
-  std::optional<Error> error;
-  double seconds = 0;
-};
-
-// InitConnect on a thread of its own, so that a client that hangs fails
-// the test instead of stopping the suite; such a thread is left behind.
-std::optional<Outcome> initConnectWithin(const Text& connection, std::chrono::seconds limit) {
-  auto result = std::make_shared<std::promise<Outcome>>();
-  std::future<Outcome> done = result->get_future();
-  std::thread([connection, result] {
-    Outcome out;
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      makeRef<clsDrug>()->InitConnect(connection);
-    } catch (const Error& e) {
-      out.error = e;
-    }
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    TearDownModuleData();
-    result->set_value(out);
-  }).detach();
-  if (done.wait_for(limit) != std::future_status::ready) return std::nullopt;
-  return done.get();
-}
-
 TEST(StalledServer, ConnectTimeoutHoldsOnEveryFormOfString) {
   if (odbcTestSetup().freeTdsDriver.empty()) GTEST_SKIP() << "FreeTDS (tdsodbc) is not installed";
   SilentServer server;
@@ -97,7 +68,7 @@ TEST(StalledServer, ConnectTimeoutHoldsOnEveryFormOfString) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form);
-    const auto outcome = initConnectWithin(c.connection, std::chrono::seconds(kTimeout + 10));
+    const auto outcome = runWithin([connection = c.connection] { makeRef<clsDrug>()->InitConnect(connection); }, kTimeout + 10);
     ASSERT_TRUE(outcome) << "InitConnect still waits " << kTimeout + 10 << " s after a " << kTimeout
                          << " s timeout";
     EXPECT_LT(outcome->seconds, kTimeout + 3.0);

@@ -4,15 +4,12 @@
 // needs: a busy server told apart from a refusal, a timeout from a lost link.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
-#include <memory>
-#include <thread>
 
 #include "TdsFixture.h"
 #include "quillmere/Drug.h"
 #include "quillmere/Invent.h"
 #include "quillmere/Location.h"
+#include "support/Bounded.h"
 
 namespace quillmere::test::tds {
 namespace {
@@ -51,33 +48,6 @@ constexpr int kTimeout = 1;
 // and its answer, a loaded machine.
 constexpr double kMargin = 3.0;
 
-struct Outcome {
-  std::optional<Error> error;
-  double seconds = 0;
-};
-
-// Runs the step on a thread of its own with a root of that thread, so that
-// a client that hangs fails the test instead of stopping the suite (the
-// thread is then left behind, blocked in the driver).
-std::optional<Outcome> within(std::function<void()> step, double limitSeconds) {
-  auto result = std::make_shared<std::promise<Outcome>>();
-  std::future<Outcome> done = result->get_future();
-  std::thread([step = std::move(step), result] {
-    Outcome out;
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      step();
-    } catch (const Error& e) {
-      out.error = e;
-    }
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    TearDownModuleData();
-    result->set_value(out);
-  }).detach();
-  if (done.wait_for(std::chrono::duration<double>(limitSeconds)) != std::future_status::ready) return std::nullopt;
-  return done.get();
-}
-
 class TimeoutTest : public TdsFixture {};
 
 TEST_F(TimeoutTest, EveryFormConnectsAndLooksAnItemUp) {
@@ -104,7 +74,7 @@ TEST_F(TimeoutTest, AStalledLoginFailsWithinTheConnectTimeout) {
     for (const Form& form : kForms) {
       SCOPED_TRACE(std::string(form.name) + ", " + stall.where);
       const Text connection = form.connection(server().port(), kTimeout, 30);
-      const auto outcome = within([&] { makeRef<clsDrug>()->InitConnect(connection); }, kTimeout + 15);
+      const auto outcome = runWithin([connection] { makeRef<clsDrug>()->InitConnect(connection); }, kTimeout + 15);
       ASSERT_TRUE(outcome) << "InitConnect still waits 15 s past its timeout";
       EXPECT_LT(outcome->seconds, kTimeout + kMargin);
       ASSERT_TRUE(outcome->error);
@@ -123,24 +93,24 @@ TEST_F(TimeoutTest, AStalledCommandFailsWithinTheCommandTimeoutAndTheConnectionG
     SCOPED_TRACE(form.name);
     const Text connection = form.connection(server().port(), 5, kTimeout);
     TdsServer& srv = server();
-    const auto outcome = within(
+    const auto outcome = runWithin(
         [&] {
           auto root = makeRef<clsDrug>();
           root->InitConnect(connection);
           auto location = makeRef<Location>();
           srv.stallInBatch(20);
-          Outcome stalled;
+          std::optional<Error> stalledError;
           try {
             location->Search(u"20");
           } catch (const Error& e) {
-            stalled.error = e;
+            stalledError = e;
           }
           srv.stallInBatch(0);
           // The driver cancelled the command; the same connection serves
           // the next one.
           const bool found = location->Search(u"20");
-          if (stalled.error) {
-            Error e = *stalled.error;
+          if (stalledError) {
+            Error e = *stalledError;
             if (!found) e = Error(1, u"test", u"the connection did not go on after the timeout");
             throw e;
           }
