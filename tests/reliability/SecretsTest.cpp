@@ -203,6 +203,22 @@ CliRun runCli(const std::vector<std::string>& args, const std::string* connectEn
   return run;
 }
 
+TEST_F(Secrets, TheCommandLineHostShowsARefusalTheSameWhateverThePassword) {
+  for (const std::string& shape : {"Provider=SQLite;Data Source=" + toUtf8(missing()) + ";Password=@",
+                                  std::string("Driver={SQLite3};Database=/no/such/dir/x.db;PWD=@"),
+                                  std::string("Provider=MSDASQL;Extended Properties=\"DSN=NoSuchDsn;PWD=@\"")}) {
+    SCOPED_TRACE(shape);
+    std::optional<std::string> first;
+    for (const char* password : {"s3cr3t", "o", "out", "e", "Error"}) {
+      std::string connection = shape;
+      connection.replace(connection.find('@'), 1, password);
+      const CliRun run = runCli({"--connect", connection, "lookup", "AMX500"});
+      if (!first) first = run.output;
+      EXPECT_EQ(run.output, *first) << "with the password '" << password << "'";
+    }
+  }
+}
+
 TEST_F(Secrets, TheCommandLineHostShowsNoPasswordOfARefusedString) {
   for (const Text& connection : refusedStrings()) {
     const std::string cs = toUtf8(connection);
