@@ -2,6 +2,7 @@
 //
 // docs/database.md is this function's output, committed; a test fails when
 // the two differ, so the document changes only with the contract.
+#include <cctype>
 #include <map>
 
 #include "quillmere/DatabaseCheck.h"
@@ -66,6 +67,13 @@ Text example(const Procedure& p, const CallForm& form) {
     values.emplace_back(v);
   }
   return commandText(p, form, values);
+}
+
+// The anchor Markdown renderers give a heading: lower case.
+std::string anchor(TextView heading) {
+  std::string a = u8(heading);
+  for (char& ch : a) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return a;
 }
 
 std::string separatorNote(const Argument& a) {
@@ -152,7 +160,7 @@ std::string databaseDocument() {
       "| whole number | a number that rounds to -32768..32767 (half to even), or text holding one |\n"
       "| yes/no | a number (0 is no, anything else yes), or the text True or False in any letter case |\n"
       "| date | a date, or a text holding one |\n\n"
-      "A column that is not null in its row below fails the client's call when it is null.\n\n";
+      "A column marked \"not null\" below fails the client's call when it is null.\n\n";
 
   out += "## The switch table\n\n";
   const SwitchTable& t = c.switchTable;
@@ -169,7 +177,7 @@ std::string databaseDocument() {
     const char* answer = p.answer == Answer::FirstRow     ? "first row read"
                          : p.answer == Answer::ClientRows ? "rows for the client"
                                                           : "not read";
-    out += "| [" + u8(p.name) + "](#" + u8(p.name) + ") | " + counts + " | " + answer + " | " +
+    out += "| [" + u8(p.name) + "](#" + anchor(p.name) + ") | " + counts + " | " + answer + " | " +
            (p.writes ? "yes" : "no") + " |\n";
   }
   out += "\n";
