@@ -15,6 +15,7 @@
 #include "quillmere/DatabaseCheck.h"
 #include "quillmere/DatabaseContract.h"
 #include "quillmere/DemoDatabase.h"
+#include "support/ContractCheck.h"
 #include "support/TestDatabase.h"
 
 namespace quillmere::test {
@@ -44,47 +45,7 @@ class DemoCheckTest : public ::testing::Test {
     ASSERT_EQ(rc, SQLITE_OK) << message;
   }
 
-  // Every row of every table, each value quoted by SQLite itself, so that
-  // a changed type shows as well as a changed value.
-  std::string tablesDump() {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(pathUtf8().c_str(), &db), SQLITE_OK);
-    std::vector<std::string> tables;
-    sqlite3_exec(
-        db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name",
-        [](void* out, int, char** values, char**) {
-          static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
-          return 0;
-        },
-        &tables, nullptr);
-    std::string dump;
-    for (const auto& t : tables) {
-      dump += "== " + t + "\n";
-      sqlite3_stmt* s = nullptr;
-      EXPECT_EQ(sqlite3_prepare_v2(db, ("SELECT * FROM \"" + t + "\"").c_str(), -1, &s, nullptr),
-                SQLITE_OK);
-      sqlite3_stmt* quote = nullptr;
-      sqlite3_prepare_v2(db, "SELECT quote(?1)", -1, &quote, nullptr);
-      std::vector<std::string> rows;  // sorted: some tables have no rowid to order by
-      while (sqlite3_step(s) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < sqlite3_column_count(s); ++c) {
-          sqlite3_bind_value(quote, 1, sqlite3_column_value(s, c));
-          sqlite3_step(quote);
-          row += reinterpret_cast<const char*>(sqlite3_column_text(quote, 0));
-          row += c + 1 < sqlite3_column_count(s) ? "|" : "\n";
-          sqlite3_reset(quote);
-        }
-        rows.push_back(std::move(row));
-      }
-      std::sort(rows.begin(), rows.end());
-      for (const auto& r : rows) dump += r;
-      sqlite3_finalize(quote);
-      sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return dump;
-  }
+  std::string tablesDump() { return sqliteTablesDump(path_); }
 
   TempDirectory dir_;
   std::filesystem::path path_;
@@ -97,42 +58,27 @@ const contract::CheckItem* item(const contract::CheckReport& report, TextView na
   return nullptr;
 }
 
-// The items a report must hold: the switch table and every call form.
-std::size_t contractItems() {
-  std::size_t n = 1;
-  for (const auto& p : contract::inventoryContract().procedures) n += p.forms.size();
-  return n;
-}
-
-TEST_F(DemoCheckTest, TheDemoDatabaseHoldsEveryItem) {
-  const contract::CheckReport report = contract::checkDatabase(connectionString());
-  EXPECT_TRUE(report.holds()) << report.text();
-  EXPECT_EQ(report.items.size(), contractItems());
+TEST_F(DemoCheckTest, TheDemoDatabaseHoldsEveryItemAndIsUnchangedAfter) {
+  const contract::CheckReport report = expectCheckHolds(connectionString(), path_);
   EXPECT_EQ(report.count(ItemStatus::Ok), report.items.size()) << report.text();
   EXPECT_NE(report.text().find("The database holds the contract."), std::string::npos);
-}
-
-TEST_F(DemoCheckTest, ACheckedDatabaseIsUnchangedInItsTables) {
-  const std::string before = tablesDump();
-  const contract::CheckReport report = contract::checkDatabase(connectionString());
-  ASSERT_TRUE(report.holds()) << report.text();
-  // The writing calls really ran, and were rolled back.
-  const auto* posting = item(report, u"Drug_AddStockCard");
-  ASSERT_NE(posting, nullptr);
-  EXPECT_NE(posting->detail.find(u"rolled back"), Text::npos);
-  EXPECT_EQ(tablesDump(), before);
+  // The writing calls really ran, and were rolled back: the tables are the
+  // same after (expectCheckHolds compares them).
+  for (const auto& p : contract::inventoryContract().procedures) {
+    if (!p.writes) continue;
+    const auto* posting = item(report, p.name);
+    ASSERT_NE(posting, nullptr) << toUtf8(p.name);
+    EXPECT_NE(posting->detail.find(u"rolled back"), Text::npos) << toUtf8(posting->detail);
+  }
 }
 
 TEST_F(DemoCheckTest, WritingCallsCanBeLeftUnsent) {
-  const std::string before = tablesDump();
   contract::CheckOptions options;
   options.writingCalls = contract::WritingCalls::NotRun;
-  const contract::CheckReport report = contract::checkDatabase(connectionString(), options);
+  const contract::CheckReport report = expectCheckHolds(connectionString(), path_, options);
   std::size_t writing = 0;
   for (const auto& p : contract::inventoryContract().procedures) writing += p.writes;
   EXPECT_EQ(report.count(ItemStatus::NotRun), writing);
-  EXPECT_TRUE(report.holds()) << report.text();
-  EXPECT_EQ(tablesDump(), before);
 }
 
 TEST_F(DemoCheckTest, EachBrokenDatabaseFailsTheItemItBreaks) {

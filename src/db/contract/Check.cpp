@@ -50,6 +50,13 @@ Text joined(const std::vector<Text>& parts) {
 
 Text number(std::size_t n) { return fromUtf8(std::to_string(n)); }
 
+// A call that takes a sample from an earlier answer (the item's row) is
+// not sent when that answer did not come.
+Text notSent(const Text& sample) {
+  const Text what = sample == u"generic" ? Text(u"generic number") : sample == u"itemClass" ? Text(u"item classification") : sample;
+  return u"not sent: it takes its " + what + u" from the sample item's Drug_Info row, which did not come";
+}
+
 class Checker {
  public:
   Checker(Connection& connection, const CheckOptions& options) : conn_(connection), options_(options) {
@@ -150,7 +157,7 @@ class Checker {
     std::vector<Variant> args;
     Text missing;
     if (!values(form, args, missing)) {
-      add(name, ItemStatus::Failed, u"not sent: it needs the " + missing + u" of an earlier answer, which did not come");
+      add(name, ItemStatus::Failed, notSent(missing));
       return;
     }
     const Text command = commandText(p, form, args);
@@ -229,7 +236,7 @@ class Checker {
     Text missing;
     const std::vector<Text> commands = writingCommands(p, form, missing);
     if (commands.empty()) {
-      add(name, ItemStatus::Failed, u"not sent: it needs the " + missing + u" of an earlier answer, which did not come");
+      add(name, ItemStatus::Failed, notSent(missing));
       return;
     }
     if (options_.writingCalls == WritingCalls::NotRun) {
