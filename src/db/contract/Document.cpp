@@ -53,7 +53,7 @@ std::map<Text, Text> exampleSamples() {
           {u"station", s.station},
           {u"pendingReference", s.pendingReference},
           {u"pendingItem", s.pendingItem},
-          {u"generic", u"1"},
+          {u"generic", u"12"},
           {u"itemClass", u"MED"},
           {u"series", u"3"}};
 }
@@ -105,7 +105,7 @@ void procedureSection(std::string& out, const Procedure& p) {
   }
   switch (p.answer) {
     case Answer::FirstRow:
-      out += "Reads the first row (other rows are ignored; no row answers \"not found\"):\n\n"
+      out += "Reads the first row (other rows are ignored):\n\n"
              "| Column | Must be | Goes to |\n|---|---|---|\n";
       for (const Column& c : p.columns) {
         out += "| `" + u8(c.name) + "` | " + typeWords(c.type) + " | " + u8(c.meaning) + " |\n";
@@ -151,6 +151,8 @@ std::string databaseDocument() {
       "their section says. The server converts a literal to the parameter's type.\n"
       "- Columns are found by name without regard to letter case; only the columns named here are read, and "
       "only from the first row. Other columns and rows may be there.\n"
+      "- A lookup that finds nothing returns no row, which the component takes as \"not found\" (the counter "
+      "row excepted, see the counters).\n"
       "- A procedure refuses by raising an error. The component reports any failure to its client; it does not "
       "look at row counts.\n\n"
       "How a column value must convert:\n\n"

@@ -205,7 +205,7 @@ Contract makeContract() {
       {u"Drug_UpdateChargeSlip",
        u"Advances the counter of one document series.",
        u"the Update members of ChargeSlip",
-       {{nullptr, {{u"(fixed per member)", u"series code, 1 to 7 (see the counters)", kText, u"$series"}}, false}},
+       {{nullptr, {{u"series", u"series code, fixed per Update member: 1 to 7 (see the counters)", kText, u"$series"}}, false}},
        Answer::Nothing,
        {},
        true,
