@@ -108,7 +108,7 @@ TEST_F(DemoCheckTest, EachBrokenDatabaseFailsTheItemItBreaks) {
       {"no counter row",
        "UPDATE procedures SET body = replace(body, 'FROM tbDocumentCounter', "
        "'FROM tbDocumentCounter GROUP BY SeriesCode HAVING 0') WHERE name = 'Drug_ChargeSlip'",
-       {u"Drug_ChargeSlip"}, u"no row came back"},
+       {u"Drug_ChargeSlip"}, u"no counter row"},
       {"no counters", "DELETE FROM tbDocumentCounter", {u"Drug_ChargeSlip", u"Drug_UpdateChargeSlip"},
        u"column DispensingChargeSlip does not convert to a number: Null"},
       {"a writing procedure that refuses its call",

@@ -187,6 +187,11 @@ class Checker {
               u"; the columns that came back: " + (came.empty() ? Text(u"none") : joined(came)));
       return;
     }
+    if (answer.rowCount() == 0 && p.name == Text(inventoryContract().counterProcedure)) {
+      add(name, ItemStatus::Failed, u"no counter row: every Next and Current member of ChargeSlip fails [sent: " +
+                                        command + u"]");
+      return;
+    }
     if (answer.rowCount() == 0) {
       add(name, ItemStatus::Failed,
           u"no row came back, so the values cannot be checked: choose samples the database holds [sent: " + command +
