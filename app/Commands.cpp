@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "CheckDb.h"
 #include "Describe.h"
 #include "quillmere/ChargeSlip.h"
 #include "quillmere/Convert.h"
@@ -239,6 +240,7 @@ std::vector<Command> makeCommands() {
                  return 0;
                }});
   addMemberCommands(c);
+  addDatabaseCommands(c);
   return c;
 }
 

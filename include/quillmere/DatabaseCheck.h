@@ -1,0 +1,73 @@
+// DatabaseCheck: does a database hold what the component needs of it?
+//
+// The check connects as a client would and sends every command of the
+// contract (DatabaseContract.h) exactly as the classes send it, with sample
+// arguments: the switch query, each lookup (its columns present, each value
+// of the first row converting to its type), the counter row, each list, and
+// each writing procedure. It changes nothing: reading calls run as they are,
+// and a writing call runs inside a transaction that is rolled back at once,
+// or is not run at all where the caller says the database cannot roll back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "quillmere/Text.h"
+
+namespace quillmere {
+
+class Connection;
+
+namespace contract {
+
+// The values the calls are made with; the defaults are the demo
+// database's. The generic number and the item classification come from
+// the item's own row.
+struct CheckSamples {
+  Text item = u"AMX500";
+  Text location = u"20";
+  Text patient = u"260101";
+  Text station = u"NS3";
+  Text pendingReference = u"RF-7001";  // a reference number with a request pending
+  Text pendingItem = u"CTX1G";         // an item pending on it, stocked at the location
+};
+
+enum class WritingCalls {
+  RollBack,  // run each inside BEGIN TRANSACTION .. ROLLBACK TRANSACTION
+  NotRun,    // reported as not run: for a database that cannot roll back
+};
+
+struct CheckOptions {
+  CheckSamples samples;
+  WritingCalls writingCalls = WritingCalls::RollBack;
+};
+
+enum class ItemStatus { Ok, Failed, NotRun };
+
+struct CheckItem {
+  Text name;  // the procedure, the switch table or the counter row, and the form
+  ItemStatus status = ItemStatus::Ok;
+  Text detail;  // what was sent and found, or what is wrong
+};
+
+// "ok", "FAILED" or "not run", as the report shows it.
+const char* statusWord(ItemStatus status);
+
+struct CheckReport {
+  std::vector<CheckItem> items;
+  std::size_t count(ItemStatus status) const;
+  // Everything that was checked holds and nothing failed.
+  bool holds() const { return count(ItemStatus::Failed) == 0; }
+  // One line per item and a summary, for people (UTF-8).
+  std::string text() const;
+};
+
+// Checks the database behind an open connection.
+CheckReport checkDatabase(Connection& connection, const CheckOptions& options = {});
+// Opens a connection of its own first; a connection that does not open is
+// the one failed item.
+CheckReport checkDatabase(const Text& connectionString, const CheckOptions& options = {});
+
+}  // namespace contract
+}  // namespace quillmere
