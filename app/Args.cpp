@@ -132,13 +132,16 @@ void takeOption(const std::vector<const OptionSyntax*>& known, const std::vector
 
 bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-' && !isPlainDecimal(arg); }
 
-std::string joinFaults(const std::vector<std::string>& faults) {
+}  // namespace
+
+std::string join(const std::vector<std::string>& words, const std::string& separator) {
   std::string out;
-  for (const auto& f : faults) out += (out.empty() ? "" : "\n") + f;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i) out += separator;
+    out += words[i];
+  }
   return out;
 }
-
-}  // namespace
 
 std::vector<std::string> CommandSyntax::examples() const {
   std::vector<std::string> lines;
@@ -269,19 +272,17 @@ ParsedLine parseLine(const std::vector<std::string>& argv) {
     if (!restIsPositional && looksLikeOption(arg)) {
       std::map<std::string, std::string> into;
       takeOption(known, argv, i, into, line.command ? line.command->syntax.name : "", faults);
-      for (auto& [name, value] : into) {
+      for (auto& entry : into) {
         bool global = std::any_of(globalOptions().begin(), globalOptions().end(),
-                                  [&](const OptionSyntax& g) { return g.name == name; });
-        (global ? line.globals : line.args).options_[name] = value;
+                                  [&](const OptionSyntax& g) { return g.name == entry.first; });
+        (global ? line.globals : line.args).options_[entry.first] = entry.second;
       }
       continue;
     }
     if (!line.command) {
       line.command = findCommand(arg);
       if (!line.command) {
-        std::vector<std::string> names;
-        for (const auto& c : commands()) names.push_back(c.syntax.name);
-        throw UsageError("unknown command '" + arg + "'" + didYouMean(arg, names, ""));
+        throw UsageError("unknown command '" + arg + "'" + didYouMean(arg, commandNames(), ""));
       }
       for (const auto& o : line.command->syntax.options) known.push_back(&o);
       continue;
@@ -290,7 +291,7 @@ ParsedLine parseLine(const std::vector<std::string>& argv) {
   }
   line.help = line.globals.flag("help");
   if (line.help || !line.command) {
-    if (!faults.empty()) throw UsageError(joinFaults(faults), line.command ? line.command->syntax.name : "");
+    if (!faults.empty()) throw UsageError(join(faults, "\n"), line.command ? line.command->syntax.name : "");
     return line;
   }
 
@@ -301,9 +302,7 @@ ParsedLine parseLine(const std::vector<std::string>& argv) {
   for (const auto& o : syntax.options)
     if (o.required && !line.args.flag(o.name)) missing.push_back(valueHead(o));
   if (!missing.empty()) {
-    std::string list;
-    for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
-    faults.insert(faults.begin(), "missing " + list);
+    faults.insert(faults.begin(), "missing " + join(missing, ", "));
   }
   bool variadic = !syntax.positionals.empty() && syntax.positionals.back().size() > 3 &&
                   syntax.positionals.back().compare(syntax.positionals.back().size() - 3, 3, "...") == 0;
@@ -313,7 +312,7 @@ ParsedLine parseLine(const std::vector<std::string>& argv) {
                                    [](const std::string& f) { return f.rfind("unknown option", 0) == 0; });
   if (!variadic && !unknownOption && line.args.positionals_.size() > syntax.positionals.size())
     faults.push_back("too many arguments: '" + line.args.positionals_[syntax.positionals.size()] + "' and after");
-  if (!faults.empty()) throw UsageError(joinFaults(faults), syntax.name);
+  if (!faults.empty()) throw UsageError(join(faults, "\n"), syntax.name);
   return line;
 }
 
@@ -371,7 +370,7 @@ std::string helpText(const CommandSyntax& syntax) {
 
 std::string globalHelpText() {
   std::ostringstream out;
-  out << "usage: quillmere [--connect STRING] [--json] COMMAND [ARGS]\n"
+  out << kLineUsage << "\n"
          "\n"
          "Runs the pharmacy component's main jobs against an Inventory database.\n"
          "Without --connect (or QUILLMERE_CONNECT) it uses the embedded demo database\n"

@@ -106,6 +106,8 @@ std::string checkValue(ValueKind kind, const std::string& what, const std::strin
 double parseNumber(const std::string& what, const std::string& value);
 std::int16_t parseWhole(const std::string& what, const std::string& value);
 
+std::string join(const std::vector<std::string>& words, const std::string& separator);
+
 // Where the text is not valid UTF-8, the offset of the first bad byte.
 std::optional<std::size_t> invalidUtf8At(const std::string& s);
 
@@ -116,6 +118,7 @@ std::optional<std::string> closest(const std::string& word, const std::vector<st
 // required options spelled out and the others folded when there are many.
 std::string usageLine(const CommandSyntax& syntax);
 std::string helpText(const CommandSyntax& syntax);
+inline constexpr char kLineUsage[] = "usage: quillmere [--connect STRING] [--json] COMMAND [ARGS]";
 std::string globalHelpText();
 
 }  // namespace quillmere::cli

@@ -175,9 +175,7 @@ int help(const Args& a, Session&, Output&) {
   }
   const Command* c = findCommand(a.positional(0));
   if (!c) {
-    std::vector<std::string> names;
-    for (const auto& cmd : commands()) names.push_back(cmd.syntax.name);
-    auto near = closest(a.positional(0), names);
+    auto near = closest(a.positional(0), commandNames());
     throw UsageError("no command '" + a.positional(0) + "'" + (near ? "; did you mean " + *near + "?" : ""), "help");
   }
   std::cout << helpText(c->syntax);
@@ -298,12 +296,7 @@ void addListOptions(Command& c) {
   if (c.columns.empty()) return;
   c.syntax.options.push_back({"columns", "LIST",
                               "the columns to show, by name, comma-separated, or all (default for people: " +
-                                  [&] {
-                                    std::string list;
-                                    for (const auto& col : c.columns) list += (list.empty() ? "" : ",") + col;
-                                    return list;
-                                  }() +
-                                  "; for scripts: all)"});
+                                  join(c.columns, ",") + "; for scripts: all)"});
   c.syntax.options.push_back({"csv", "", "CSV (RFC 4180, a header line, dates in ISO 8601) instead of a table"});
 }
 
@@ -351,6 +344,12 @@ const std::vector<Command>& commands() {
   return all;
 }
 
+std::vector<std::string> commandNames() {
+  std::vector<std::string> names;
+  for (const auto& c : commands()) names.push_back(c.syntax.name);
+  return names;
+}
+
 const Command* findCommand(const std::string& name) {
   for (const auto& c : commands())
     if (c.syntax.name == name) return &c;
@@ -393,6 +392,7 @@ int run(const ParsedLine& line, Session& session) {
     if (command.needsConnection) {
       root() = makeRef<clsDrug>();
       std::string cs = session.connection ? *session.connection : defaultConnection();
+      if (invalidUtf8At(cs)) throw UsageError("the connection string is not valid UTF-8", command.syntax.name);
       root()->InitConnect(fromUtf8(cs));
     }
     return command.run(args, session, out);

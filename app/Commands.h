@@ -42,6 +42,7 @@ struct CommandRegistration {
 
 const std::vector<Command>& commands();
 const Command* findCommand(const std::string& name);
+std::vector<std::string> commandNames();
 
 // Runs a parsed line: opens the connection when the command needs it, runs
 // the command and prints any error. Returns the exit code.

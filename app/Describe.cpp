@@ -73,7 +73,7 @@ ValueKind kindOf(const au::Param& p) {
 // of its parameter's type, and omits the rest, so the member's own defaults
 // apply.
 Command memberCommand(std::string name, std::string summary, const char16_t* member, std::string example,
-                      std::string done) {
+                      const std::string& done) {
   const au::ClassInfo& drugClass = classNamed(u"Drug");
   const au::Member& m = memberNamed(drugClass, member);
   CommandSyntax syntax{std::move(name), std::move(summary), {}, 0, {}, std::move(example),
@@ -121,6 +121,38 @@ au::Argument callArgument(const std::string& s) {
   return au::Argument(Variant(fromUtf8(s)));
 }
 
+// callByName, and when the dispatcher could not convert an argument, the
+// error's cause says which one and what it held.
+Variant invokeNamed(Object& object, const Text& name, au::InvokeKind kind, const std::vector<au::Argument>& args,
+                    const std::vector<std::string>& typed) {
+  const au::DispId id = au::idOfName(object, name);
+  if (id == au::kDispIdUnknown) return au::callByName(object, name, kind, args);
+  au::InvokeResult r = au::invoke(object, id, kind, args);
+  if (r.ok()) return std::move(r.value);
+  if (r.hr == au::kDispException) {
+    Error e(r.errorNumber(), r.exception.source, r.exception.description, r.exception.helpFile,
+            r.exception.helpContext);
+    if (r.exception.cause) e.setCause(*r.exception.cause);
+    throw e;
+  }
+  // The member did not run: asking again costs nothing and gives the
+  // client's own words for the failure.
+  try {
+    au::callByName(object, name, kind, args);
+  } catch (Error& e) {
+    auto at = static_cast<std::size_t>(r.argError);
+    if (r.argError >= 0 && at < typed.size() && !e.cause()) {
+      ErrorCause cause;
+      cause.message = fromUtf8("argument " + std::to_string(at + 1) + " ('" + typed[at] + "') does not convert to the "
+                               "parameter's type");
+      cause.source = kRuntimeSource;
+      e.setCause(std::move(cause));
+    }
+    throw;
+  }
+  throw std::logic_error("a failed invocation succeeded when repeated");
+}
+
 int call(const Args& a, Session&, Output& out) {
   Text progId = fromUtf8(a.positional(0));
   if (progId.find(u'.') == Text::npos) progId = u"Quillmere." + progId;
@@ -131,7 +163,8 @@ int call(const Args& a, Session&, Output& out) {
   if (a.flag("let")) kind = au::InvokeKind::PropertyLet;
   std::vector<au::Argument> args;
   for (std::size_t i = 2; i < a.positionalCount(); ++i) args.push_back(callArgument(a.positional(i)));
-  Variant result = au::callByName(*object, fromUtf8(a.positional(1)), kind, args);
+  std::vector<std::string> typed(a.positionals().begin() + 2, a.positionals().end());
+  Variant result = invokeNamed(*object, fromUtf8(a.positional(1)), kind, args, typed);
 
   if (kind == au::InvokeKind::PropertyLet) {
     // A let on a fresh object is only worth its read-back.

@@ -217,6 +217,7 @@ void printEntries(std::ostream& out, const std::vector<Record::Entry>& entries, 
       printEntries(out, e.children, indent + 2);
     } else if (e.isList) {
       pad(out, e.label, width);
+      if (e.list.empty()) out << "  (none)";
       for (std::size_t i = 0; i < e.list.size(); ++i)
         out << (i ? "\n" + std::string(static_cast<std::size_t>(indent) + width + 2, ' ') : "  ")
             << terminalSafe(displayValue(e.list[i]));
@@ -298,11 +299,9 @@ std::vector<std::size_t> Output::chosenColumns(const std::vector<std::string>& n
     for (const auto& w : wanted_) {
       auto i = indexOf(w);
       if (!i) {
-        std::string list;
-        for (const auto& n : names) list += (list.empty() ? "" : ",") + n;
         auto near = closest(w, names);
         throw UsageError("--columns: no column '" + w + "'" + (near ? " (did you mean " + *near + "?)" : "") +
-                         "; the columns are " + list + " (or all)");
+                         "; the columns are " + join(names, ",") + " (or all)");
       }
       chosen.push_back(*i);
     }
@@ -317,19 +316,20 @@ std::vector<std::size_t> Output::chosenColumns(const std::vector<std::string>& n
 }
 
 void Output::table(Recordset& rs) {
-  std::vector<std::string> allNames;
+  std::vector<std::string> names;  // of the chosen columns
+  std::vector<std::size_t> chosen;
   std::vector<std::vector<Variant>> rows;
   if (rs.State() == adStateOpen) {
+    std::vector<std::string> allNames;
     for (std::int32_t i = 0; i < rs.fieldCount(); ++i) allNames.push_back(toUtf8(rs.fieldName(i)));
+    chosen = chosenColumns(allNames);
+    for (std::size_t c : chosen) names.push_back(allNames[c]);
     for (; !rs.isEOF(); rs.MoveNext()) {
       std::vector<Variant> row;
       for (std::int32_t i = 0; i < rs.fieldCount(); ++i) row.push_back(rs.value(i));
       rows.push_back(std::move(row));
     }
   }
-  std::vector<std::size_t> chosen = allNames.empty() ? std::vector<std::size_t>{} : chosenColumns(allNames);
-  std::vector<std::string> names;
-  for (std::size_t c : chosen) names.push_back(allNames[c]);
 
   if (format_ == Format::Json) {
     out_ << "{\"columns\":[";

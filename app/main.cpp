@@ -41,9 +41,7 @@ int main(int argc, char** argv) {
     line = qc::parseLine(args);
   } catch (const qc::UsageError& e) {
     const qc::Command* command = e.command().empty() ? nullptr : qc::findCommand(e.command());
-    qc::printUsageError(std::cerr, json, e.what(),
-                        command ? qc::usageLine(command->syntax) : "usage: quillmere [--connect STRING] [--json] COMMAND [ARGS]",
-                        e.command());
+    qc::printUsageError(std::cerr, json, e.what(), command ? qc::usageLine(command->syntax) : qc::kLineUsage, e.command());
     return qc::kExitUsage;
   }
 
@@ -54,7 +52,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!line.command) {
-    std::cerr << qc::globalHelpText();
+    if (json)
+      qc::printUsageError(std::cerr, true, "no command given", qc::kLineUsage, "");
+    else
+      std::cerr << qc::globalHelpText();
     return qc::kExitUsage;
   }
 

@@ -403,13 +403,16 @@ class ErrorsTest(Host):
             (with_option(STOCK_CARD, "--item-id", "NOSUCH"), "refused", "unknown item code 'NOSUCH'"),
             (["--connect", read_only, "revoke", "RF-7002"], "refused", "readonly"),
             (["--connect", read_only, "call", "Drug", "RevokePendingRequest", "RF-7002"], "refused", "readonly"),
+            (["call", "Drug", "ListProfileGeneric", "260101", "thirty"], "other", "argument 2 ('thirty')"),
+            (["call", "Drug", "ListProfileGeneric", "260101", "99999"], "other", "argument 2 ('99999')"),
         ]
         for args, kind, why in cases:
             with self.subTest(args=args):
                 _, _, err = self.run_cli(*args, expect=1)
                 lines = err.splitlines()
                 self.assertRegex(lines[0], r"^Error -?\d+ \(0x[0-9A-F]{8}\) from .+: .+")
-                self.assertTrue(lines[1].startswith("cause: refused by the database: "), err)
+                self.assertTrue(lines[1].startswith("cause: " + ("refused by the database: " if kind == "refused" else "")),
+                                err)
                 self.assertIn(why, lines[1])
                 e = json.loads(self.run_cli("--json", *args, expect=1)[2])["error"]
                 self.assertEqual(e["Cause"]["kind"], kind)
