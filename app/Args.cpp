@@ -328,14 +328,11 @@ std::string usageLine(const CommandSyntax& syntax) {
       out += " " + valueHead(o);
   }
   if (required > 2) out += " ... (" + std::to_string(required) + " required)";
+  std::string optionals;
+  for (const auto& o : syntax.options)
+    if (!o.required) optionals += " [" + valueHead(o) + "]";
   // A long list of optional ones would bury the line; --help spells them out.
-  if (optional > 4) {
-    out += " [options]";
-  } else {
-    for (const auto& o : syntax.options)
-      if (!o.required) out += " [" + valueHead(o) + "]";
-  }
-  return out;
+  return out + (optional > 4 || out.size() + optionals.size() > 100 ? std::string(" [options]") : optionals);
 }
 
 namespace {

@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
     return qc::kExitUsage;
   }
 
-  // Global flags that end the run come first (--version belongs here, ahead
-  // of --help).
+  // Global flags that end the run come first. --version is answered here,
+  // ahead of --help: its row goes into globalOptions() (Args.cpp), which
+  // makes parseLine accept it anywhere on the line, and
+  // line.globals.flag("version") says it was given.
   if (line.help) {
     std::cout << (line.command ? qc::helpText(line.command->syntax) : qc::globalHelpText());
     return 0;

@@ -307,7 +307,10 @@ class UsageTest(Host):
         self.assertNotIn("--quantity ", missing[0] + " ", "an option given but wrong is not missing")
         self.assertIn("--quantity: '1,5' is not a number", err)
         self.assertIn("'quillmere stock-card --help' for more", err)
-        self.assertLessEqual(max(len(line) for line in lines if line.startswith("usage:")), 100)
+        for line in [STOCK_CARD, PROCESS, ["lookup"], ["posted"]]:
+            with self.subTest(command=line[0]):
+                usage = self.run_cli(line[0], "--bogus", expect=2)[2].splitlines()
+                self.assertLessEqual(max(len(u) for u in usage if u.startswith("usage:")), 100)
 
     def test_global_options_anywhere_on_the_line(self):
         lines = [["--json", "numbers", "cash"], ["numbers", "--json", "cash"], ["numbers", "cash", "-j"],
