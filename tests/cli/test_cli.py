@@ -5,6 +5,7 @@ real program and reads what it wrote: JSON, CSV or text, and the exit code.
 Terminal behaviour (prompting, fitting the width, escaping) runs under a
 pseudo-terminal of a known size.
 """
+import atexit
 import csv
 import fcntl
 import io
@@ -35,6 +36,7 @@ def pristine_database():
     global _pristine
     if _pristine is None:
         d = tempfile.mkdtemp(prefix="quillmere-cli-")
+        atexit.register(shutil.rmtree, d, True)
         _pristine = os.path.join(d, "demo.db")
         subprocess.run([CLI, "create-db", _pristine], check=True, capture_output=True, stdin=subprocess.DEVNULL)
     return _pristine
@@ -127,6 +129,7 @@ def with_option(line, option, value):
 class LookupTest(Host):
     def test_the_default_lookup_is_one_screen_and_all_gives_the_whole_record(self):
         r = self.json("lookup", "AMX500", "--location", "20", "--no-prompt")
+        self.assertEqual(self.json("lookup", "AMX500", "-l", "20", "--no-prompt"), r)
         self.assertEqual((r["Found"], r["DrugCode"], r["LocationCode"], r["LocationName"]),
                          (True, "AMX500", "20", "Main Pharmacy"))
         self.assertGreater(r["StockOnHand"], 0)
