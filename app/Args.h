@@ -9,10 +9,12 @@
 // different posting, so it never sees text typed for a numeric option.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillmere::cli {

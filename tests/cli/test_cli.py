@@ -196,13 +196,13 @@ class ListsTest(Host):
         self.assertTrue(set(header) <= set(every))
         cases = [("DrugCode,Route", ["DrugCode", "Route"]), ("route,drugcode", ["Route", "DrugCode"]),
                  ("all", every)]
-        for spec, expected in cases:
-            with self.subTest(columns=spec):
-                self.assertEqual(self.run_cli("profile", "260101", "--columns", spec)[1].splitlines()[0].split(),
+        for wanted, expected in cases:
+            with self.subTest(columns=wanted):
+                self.assertEqual(self.run_cli("profile", "260101", "--columns", wanted)[1].splitlines()[0].split(),
                                  expected)
-                self.assertEqual(self.json("profile", "260101", "--columns", spec)["columns"], expected)
+                self.assertEqual(self.json("profile", "260101", "--columns", wanted)["columns"], expected)
                 self.assertEqual(next(csv.reader(io.StringIO(
-                    self.run_cli("profile", "260101", "--csv", "--columns", spec)[1]))), expected)
+                    self.run_cli("profile", "260101", "--csv", "--columns", wanted)[1]))), expected)
 
     def test_people_see_an_aligned_table_with_a_row_count(self):
         lines = self.run_cli("pending", "260101", "NS3")[1].splitlines()
