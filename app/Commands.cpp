@@ -297,7 +297,7 @@ void addListOptions(Command& c) {
   c.syntax.options.push_back({"columns", "LIST",
                               "the columns to show, by name, comma-separated, or all (default for people: " +
                                   join(c.columns, ",") + "; for scripts: all)"});
-  c.syntax.options.push_back({"csv", "", "CSV (RFC 4180, a header line, dates in ISO 8601) instead of a table"});
+  c.syntax.options.push_back({"csv", "", "CSV instead of a table: a header line, RFC 4180 quoting, one row a line, dates in ISO 8601"});
 }
 
 std::vector<Command> makeCommands() {
