@@ -45,14 +45,9 @@ int checkDb(const Args& a, Session& s, Output&) {
     if (auto v = a.option(name)) *value = fromUtf8(*v);
   }
   if (a.flag("no-writes")) options.writingCalls = contract::WritingCalls::NotRun;
-  std::string connection;
-  if (auto c = a.option("connect")) {
-    connection = *c;
-  } else {
-    connection = s.connection ? *s.connection : defaultConnection();
-  }
+  const std::string connection = s.connection ? *s.connection : defaultConnection();
   const contract::CheckReport report = contract::checkDatabase(fromUtf8(connection), options);
-  std::cout << (s.json || a.flag("json") ? reportJson(report) : report.text());
+  std::cout << (s.json ? reportJson(report) : report.text());
   return report.holds() ? kExitHolds : kExitFails;
 }
 
@@ -74,19 +69,17 @@ int databaseDoc(const Args& a, Session&, Output& out) {
 void addDatabaseCommands(std::vector<Command>& c) {
   c.push_back({{"check-db", "Check that a database holds every procedure, column and table the component needs",
                 {}, 0,
-                {{"connect", "STRING", "the database to check (default: as for every command)"},
-                 {"json", "", "the report as JSON"},
-                 {"item", "ITEM", "sample item code (default AMX500)"},
+                {{"item", "ITEM", "sample item code (default AMX500)"},
                  {"location", "CODE", "sample stock location holding the items (default 20)"},
                  {"patient", "IDNUM", "sample patient identification number (default 260101)"},
                  {"station", "STATION", "sample requesting station (default NS3)"},
                  {"pending-ref", "REFNUM", "reference number of a pending request (default RF-7001)"},
                  {"pending-item", "ITEM", "an item pending on it (default CTX1G)"},
                  {"no-writes", "", "do not send the writing procedures (a database that cannot roll back)"}},
-                "quillmere check-db --connect \"DSN=Inventory\""},
+                "quillmere check-db\nquillmere check-db --no-writes --json"},
                false, checkDb});
   c.push_back({{"database-doc", "Write what a database must provide (docs/database.md) to PATH or the output",
-                {"PATH"}, 0, {}, "quillmere database-doc docs/database.md"},
+                {"PATH"}, 0, {}, "quillmere database-doc database.md"},
                false, databaseDoc});
 }
 

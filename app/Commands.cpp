@@ -1,6 +1,7 @@
 // The subcommands: one table row per main job of the component.
 #include "Commands.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -24,25 +25,9 @@ namespace quillmere::cli {
 
 namespace {
 
-// Exit codes: 0 done, 1 the component reported an error, 2 bad usage,
-// 3 a lookup found nothing.
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitNotFound = 3;
-
 Text arg(const Args& a, std::size_t i) { return fromUtf8(a.positional(i)); }
 Text opt(const Args& a, const std::string& name, const std::string& fallback = "") {
   return fromUtf8(a.option(name, fallback));
-}
-
-std::int16_t int16Option(const Args& a, const std::string& name, std::int16_t fallback) {
-  auto v = a.option(name);
-  if (!v) return fallback;
-  try {
-    return toInt16(Variant(fromUtf8(*v)));
-  } catch (const Error&) {
-    throw UsageError("--" + name + " needs a whole number from -32768 to 32767, not '" + *v + "'");
-  }
 }
 
 // The thread's root: it owns the shared connection for the whole run.
@@ -52,6 +37,47 @@ RefPtr<clsDrug>& root() {
 }
 
 RefPtr<Drug> drug() { return root()->Drug(); }
+
+std::vector<Variant> warningList(const Session& s) {
+  std::vector<Variant> list;
+  for (const auto& w : s.warnings) list.emplace_back(fromUtf8(w));
+  return list;
+}
+
+// What a person at the counter needs of an item: one screen. The whole
+// record, every property of the item and its children, comes with --all.
+Record compactLookup(Drug& d, const Session& s) {
+  RefPtr<Invent> stock = d.Invent();
+  RefPtr<Location> location = stock->Location();
+  Record r;
+  r.add("Found", Variant(true));
+  r.add("DrugCode", Variant(d.DrugCode()));
+  r.add("DrugName", Variant(d.DrugName()));
+  r.add("LocationCode", Variant(stock->LocationCode()));
+  r.add("LocationName", location ? Variant(location->LocationName()) : Variant::null());
+  r.add("StockOnHand", Variant(stock->StockOnHand()));
+  r.add("MinStockLevel", Variant(stock->MinStockLevel()));
+  r.add("SellingPriceIn", Variant(stock->SellingPriceIn()));
+  r.add("SellingPriceOut", Variant(stock->SellingPriceOut()));
+  r.add("ExpiryDate", Variant::date(stock->ExpiryDate()));
+  r.add("GenericName", Variant(d.GenericName()));
+  r.add("Classification", Variant(d.ItemClassificationName()));
+  r.addList("Warnings", warningList(s));
+  return r;
+}
+
+Record fullLookup(Drug& d, const Session& s) {
+  Record r;
+  r.add("Found", Variant(true));
+  for (auto& e : describe(d).entries) r.entries.push_back(std::move(e));
+  Record stock = describe(*d.Invent());
+  if (auto loc = d.Invent()->Location()) stock.addRecord("Location", describe(*loc));
+  r.addRecord("Invent", std::move(stock));
+  r.addRecord("Generic", describe(*d.Generic()));
+  r.addRecord("Classification", describe(*d.Classification()));
+  r.addList("Warnings", warningList(s));
+  return r;
+}
 
 int lookup(const Args& a, Session& s, Output& out) {
   Text item = arg(a, 0);
@@ -66,20 +92,7 @@ int lookup(const Args& a, Session& s, Output& out) {
     out.record(r);
     return kExitNotFound;
   }
-  Record r;
-  r.add("Found", Variant(true));
-  for (auto& e : describe(*d).entries) r.entries.push_back(std::move(e));
-  Record stock = describe(*d->Invent());
-  if (auto loc = d->Invent()->Location()) stock.addRecord("Location", describe(*loc));
-  r.addRecord("Invent", std::move(stock));
-  r.addRecord("Generic", describe(*d->Generic()));
-  r.addRecord("Classification", describe(*d->Classification()));
-  if (!s.warnings.empty() && out.json()) {
-    Record w;
-    for (std::size_t i = 0; i < s.warnings.size(); ++i) w.add(std::to_string(i + 1), Variant(fromUtf8(s.warnings[i])));
-    r.addRecord("Warnings", std::move(w));
-  }
-  out.record(r);
+  out.record(a.flag("all") ? fullLookup(*d, s) : compactLookup(*d, s));
   return 0;
 }
 
@@ -156,84 +169,111 @@ int createDb(const Args& a, Session&, Output& out) {
   return 0;
 }
 
-OptionSyntax csrFlag{"csr", "", "the CSR's records instead of the pharmacy's"};
+int help(const Args& a, Session&, Output&) {
+  if (a.positionalCount() == 0) {
+    std::cout << globalHelpText();
+    return 0;
+  }
+  const Command* c = findCommand(a.positional(0));
+  if (!c) {
+    auto near = closest(a.positional(0), commandNames());
+    throw UsageError("no command '" + a.positional(0) + "'" + (near ? "; did you mean " + *near + "?" : ""), "help");
+  }
+  std::cout << helpText(c->syntax);
+  return 0;
+}
 
-std::vector<Command> makeCommands() {
+const OptionSyntax kCsrFlag{"csr", "", "the CSR's records instead of the pharmacy's"};
+const OptionSyntax kListingOption{"option", "N", "option code of the listing (default 1)", ValueKind::Whole};
+
+const std::vector<std::string> kProfileColumns = {"DrugCode", "DrugName", "Dose", "Dosage", "Route",
+                                                  "StartDate", "StopDate", "Status", "Remarks"};
+
+std::vector<Command> builtInCommands() {
   std::vector<Command> c;
-  c.push_back({{"create-db", "Create the embedded demo Inventory database",
-                {"PATH"}, 1, {{"replace", "", "replace an existing file"}},
-                "quillmere create-db ./inventory.db"},
+  c.push_back({{"create-db", "Create the embedded demo Inventory database", {"PATH"}, 1,
+                {{"replace", "", "replace an existing file"}}, "quillmere create-db ./inventory.db",
+                "Fails when the file exists, unless --replace is given.", ValueKind::Path},
                false, createDb});
   c.push_back({{"lookup", "Look an item up at a location with its stock, price, generic name and classification",
                 {"ITEM"}, 1,
-                {{"location", "CODE", "stock location (default 20)"},
+                {{"location", "CODE", "stock location (default 20)", ValueKind::Text, false, 'l'},
                  {"id", "IDNUM", "patient identification number"},
                  {"cash", "", "a cash sale"},
-                 {"no-prompt", "", "do not show the stock and expiry warning"}},
-                "quillmere lookup AMX500 --location 20"},
+                 {"no-prompt", "", "do not show the stock and expiry warning"},
+                 {"all", "", "the whole record: every property of the item, its stock, location, generic "
+                             "name and classification"}},
+                "quillmere lookup AMX500 --location 20\nquillmere lookup HEPB --all",
+                "A warning (nearly expiring, below the stock level, expired) goes to standard error and,\n"
+                "on a terminal, waits for Enter. Exit code 3 when the item is not found."},
                true, lookup});
   c.push_back({{"profile", "List a patient's medication profile (all items, or one)", {"IDNUM"}, 1,
-                {{"item", "ITEM", "only this item"}}, "quillmere profile 1001 --item AMX500"},
-               true, [](const Args& a, Session&, Output& out) {
+                {{"item", "ITEM", "only this item"}},
+                "quillmere profile 260101\nquillmere profile 260101 --item CTX1G --columns DrugCode,Dose,Route"},
+               true,
+               [](const Args& a, Session&, Output& out) {
                  return table(out, drug()->ListProfile(arg(a, 0), opt(a, "item")));
-               }});
+               },
+               kProfileColumns});
   c.push_back({{"profile-generic", "List a patient's profile for one generic name", {"IDNUM", "GENERIC"}, 2, {},
-                "quillmere profile-generic 1001 12"},
-               true, [](const Args& a, Session&, Output& out) {
-                 std::int16_t generic;
-                 try {
-                   generic = toInt16(Variant(arg(a, 1)));
-                 } catch (const Error&) {
-                   throw UsageError("GENERIC must be a whole number, not '" + a.positional(1) + "'");
-                 }
+                "quillmere profile-generic 260101 31", "GENERIC is the generic name's whole-number code."},
+               true,
+               [](const Args& a, Session&, Output& out) {
+                 std::int16_t generic = parseWhole("GENERIC", a.positional(1));
                  return table(out, drug()->ListProfileGeneric(arg(a, 0), generic));
-               }});
-  c.push_back({{"unit-dose", "List a patient's unit doses", {"IDNUM"}, 1, {}, "quillmere unit-dose 1001"},
-               true, [](const Args& a, Session&, Output& out) { return table(out, drug()->ListUnitDose(arg(a, 0))); }});
+               },
+               kProfileColumns});
+  c.push_back({{"unit-dose", "List a patient's unit doses", {"IDNUM"}, 1, {}, "quillmere unit-dose 260101"},
+               true, [](const Args& a, Session&, Output& out) { return table(out, drug()->ListUnitDose(arg(a, 0))); },
+               {"DrugCode", "DrugName", "Dosage", "Quantity", "ScheduledAt", "StationID", "Status"}});
   c.push_back({{"charge-slips", "List a patient's charge slips", {"IDNUM"}, 1,
-                {{"ref", "REFNUM", "only this reference number"},
-                 {"option", "N", "option code of the listing (default 1)"}, csrFlag},
-                "quillmere charge-slips 1001 --csr"},
-               true, [](const Args& a, Session&, Output& out) {
+                {{"ref", "REFNUM", "only this reference number"}, kListingOption, kCsrFlag},
+                "quillmere charge-slips 260101\nquillmere charge-slips 260101 --csr --csv"},
+               true,
+               [](const Args& a, Session&, Output& out) {
                  auto d = drug();
-                 auto option = int16Option(a, "option", 1);
+                 auto option = a.whole("option", 1);
                  return table(out, a.flag("csr") ? d->ListChargeSlipCSR(arg(a, 0), opt(a, "ref"), option)
                                                  : d->ListChargeSlip(arg(a, 0), opt(a, "ref"), option));
-               }});
+               },
+               {"RefNum", "TransDate", "LocationCode", "ItemCount", "TotalAmount", "IsCash", "UserID"}});
   c.push_back({{"posted", "List the items posted to a patient", {"IDNUM"}, 1,
-                {{"option", "N", "option code of the listing (default 1)"},
-                 {"item", "ITEM", "only this item"},
-                 {"ref", "REFNUM", "only this reference number"}, csrFlag},
-                "quillmere posted 1001 --option 2 --item AMX500"},
-               true, [](const Args& a, Session&, Output& out) {
+                {kListingOption, {"item", "ITEM", "only this item"}, {"ref", "REFNUM", "only this reference number"},
+                 kCsrFlag},
+                "quillmere posted 260101\nquillmere posted 260101 --item CTX1G --json"},
+               true,
+               [](const Args& a, Session&, Output& out) {
                  auto d = drug();
-                 auto option = int16Option(a, "option", 1);
+                 auto option = a.whole("option", 1);
                  return table(out, a.flag("csr")
                                        ? d->ListPostedCSR(arg(a, 0), option, opt(a, "item"), opt(a, "ref"))
                                        : d->ListPostedDrugs(arg(a, 0), option, opt(a, "item"), opt(a, "ref")));
-               }});
+               },
+               {"RefNum", "TransDate", "DrugCode", "DrugName", "NetQuantity", "Amount", "LocationCode", "Remark"}});
   c.push_back({{"pending", "List the pending requests of a patient at a station", {"IDNUM", "STATION"}, 2,
                 {{"in-out", "CODE", "in/out code (default I)"}, {"revenue", "CODE", "revenue code (default PH)"}},
-                "quillmere pending 1001 NS1"},
-               true, [](const Args& a, Session&, Output& out) {
+                "quillmere pending 260101 NS3"},
+               true,
+               [](const Args& a, Session&, Output& out) {
                  return table(out, drug()->ListPendingRequests(arg(a, 0), arg(a, 1), opt(a, "in-out", "I"),
                                                                opt(a, "revenue", "PH")));
-               }});
+               },
+               {"RefNum", "RequestNum", "RequestDate", "DrugCode", "DrugName", "Quantity", "DosageID", "RoomID"}});
   c.push_back({{"issued", "Show the quantity of an item already issued to a patient", {"IDNUM", "ITEM"}, 2,
-                {csrFlag}, "quillmere issued 1001 AMX500"},
+                {kCsrFlag}, "quillmere issued 260101 CTX1G"},
                true, [](const Args& a, Session&, Output& out) {
                  auto d = drug();
                  return quantity(out, a.flag("csr") ? d->QuantityIssuedCSR(arg(a, 0), arg(a, 1))
                                                     : d->QuantityIssued(arg(a, 0), arg(a, 1)));
                }});
   c.push_back({{"numbers", "Show the current and next number of every document series (or one)", {"SERIES"}, 0,
-                {}, "quillmere numbers cash"},
+                {}, "quillmere numbers\nquillmere numbers cash", "SERIES is one of " + seriesNames() + "."},
                true, numbers});
-  c.push_back({{"advance", "Advance the counter of a document series: " + seriesNames(), {"SERIES"}, 1, {},
-                "quillmere advance dispensing"},
+  c.push_back({{"advance", "Advance the counter of a document series", {"SERIES"}, 1, {},
+                "quillmere advance dispensing", "SERIES is one of " + seriesNames() + "."},
                true, advance});
   c.push_back({{"revoke", "Revoke a pending request", {"REFNUM"}, 1, {{"user", "USERID", "who revokes it"}},
-                "quillmere revoke RQ-0001 --user NURSE1"},
+                "quillmere revoke RF-7002 --user pharm.cruz"},
                true, [](const Args& a, Session&, Output& out) {
                  drug()->RevokePendingRequest(arg(a, 0), opt(a, "user"));
                  out.message("Revoked " + a.positional(0));
@@ -241,6 +281,34 @@ std::vector<Command> makeCommands() {
                }});
   addMemberCommands(c);
   addDatabaseCommands(c);
+  c.push_back({{"help", "Show the commands, or one command's options and examples", {"COMMAND"}, 0, {},
+                "quillmere help\nquillmere help lookup"},
+               false, help});
+  return c;
+}
+
+std::vector<std::function<Command()>>& registered() {
+  static std::vector<std::function<Command()>> all;
+  return all;
+}
+
+// Every list takes --columns and --csv; declaring them here keeps the
+// tables of the commands to what is their own.
+void addListOptions(Command& c) {
+  if (c.columns.empty()) return;
+  c.syntax.options.push_back({"columns", "LIST",
+                              "the columns to show, by name, comma-separated, or all (default for people: " +
+                                  join(c.columns, ",") + "; for scripts: all)"});
+  c.syntax.options.push_back({"csv", "", "CSV instead of a table: a header line, RFC 4180 quoting, one row a line, dates in ISO 8601"});
+}
+
+std::vector<Command> makeCommands() {
+  std::vector<Command> c = builtInCommands();
+  std::vector<Command> more;
+  for (const auto& make : registered()) more.push_back(make());
+  std::sort(more.begin(), more.end(), [](const Command& x, const Command& y) { return x.syntax.name < y.syntax.name; });
+  for (auto& m : more) c.push_back(std::move(m));
+  for (auto& cmd : c) addListOptions(cmd);
   return c;
 }
 
@@ -248,7 +316,7 @@ void installMessageBox(Session& s) {
   setMessageBoxHandler([&s](const Text& message) {
     std::string text = toUtf8(message);
     s.warnings.push_back(text);
-    std::cerr << "[i] " << text << "\n";
+    std::cerr << "[i] " << terminalSafe(text) << "\n";
     if (s.interactive) {
       std::cerr << "    Press Enter to continue." << std::flush;
       std::string line;
@@ -257,11 +325,31 @@ void installMessageBox(Session& s) {
   });
 }
 
+std::vector<std::string> splitList(const std::string& list) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) parts.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
 }  // namespace
+
+CommandRegistration::CommandRegistration(std::function<Command()> make) { registered().push_back(std::move(make)); }
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> all = makeCommands();
   return all;
+}
+
+std::vector<std::string> commandNames() {
+  std::vector<std::string> names;
+  for (const auto& c : commands()) names.push_back(c.syntax.name);
+  return names;
 }
 
 const Command* findCommand(const std::string& name) {
@@ -289,24 +377,29 @@ std::string defaultConnection() {
   return "Provider=SQLite;Data Source=" + db.string();
 }
 
-int run(const Command& command, const std::vector<std::string>& argv, Session& session) {
-  Output out(std::cout, session.json);
+int run(const ParsedLine& line, Session& session) {
+  const Command& command = *line.command;
+  const Args& args = line.args;
+  Format format = session.json ? Format::Json : args.flag("csv") ? Format::Csv : Format::Text;
+  Output out(std::cout, format, format == Format::Text ? terminalColumns() : 0);
   // The root goes before main returns, on every path: its teardown needs
   // the thread's module data, which is gone once static destruction starts.
   struct RootScope {
     ~RootScope() { root().reset(); }
   } rootScope;
   try {
-    Args args = Args::parse(command.syntax, argv);
+    if (session.json && args.flag("csv")) throw UsageError("--csv and --json do not go together", command.syntax.name);
+    out.selectColumns(splitList(args.option("columns", "")), command.columns);
     installMessageBox(session);
     if (command.needsConnection) {
       root() = makeRef<clsDrug>();
       std::string cs = session.connection ? *session.connection : defaultConnection();
+      if (invalidUtf8At(cs)) throw UsageError("the connection string is not valid UTF-8", command.syntax.name);
       root()->InitConnect(fromUtf8(cs));
     }
     return command.run(args, session, out);
   } catch (const UsageError& e) {
-    std::cerr << "quillmere " << command.syntax.name << ": " << e.what() << "\n\n" << helpText(command.syntax);
+    printUsageError(std::cerr, session.json, e.what(), usageLine(command.syntax), command.syntax.name);
     return kExitUsage;
   } catch (const Error& e) {
     printError(std::cerr, session.json, e);

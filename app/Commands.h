@@ -1,4 +1,13 @@
 // The subcommands of the command-line host.
+//
+// A command is one Command value: its syntax (which drives parsing, --help,
+// the completion and the man page), whether it needs the connection, and
+// its body. The built-in ones are listed in Commands.cpp; a command in a
+// file of its own registers itself with one statement at namespace scope:
+//
+//   const CommandRegistration checkDb{[] { return Command{{"check-db", ...}, true, body}; }};
+//
+// and is listed after the built-in ones, ordered by name.
 #pragma once
 
 #include <functional>
@@ -13,7 +22,7 @@ namespace quillmere::cli {
 
 struct Session {
   bool json = false;
-  bool interactive = false;
+  bool interactive = false;  // may stop for Enter after a warning
   std::optional<std::string> connection;  // --connect
   std::vector<std::string> warnings;  // the messages the component showed
 };
@@ -22,16 +31,30 @@ struct Command {
   CommandSyntax syntax;
   bool needsConnection = true;
   std::function<int(const Args&, Session&, Output&)> run;
+  // A list: the columns people see by default (--columns chooses others,
+  // --csv writes CSV); the command gets those two options.
+  std::vector<std::string> columns = {};
+};
+
+struct CommandRegistration {
+  explicit CommandRegistration(std::function<Command()> make);
 };
 
 const std::vector<Command>& commands();
 const Command* findCommand(const std::string& name);
+std::vector<std::string> commandNames();
 
-// Parses the arguments, opens the connection when the command needs it,
-// runs the command and prints any error. Returns the exit code.
-int run(const Command& command, const std::vector<std::string>& argv, Session& session);
+// Runs a parsed line: opens the connection when the command needs it, runs
+// the command and prints any error. Returns the exit code.
+int run(const ParsedLine& line, Session& session);
 
 // The connection string of the default demo database (created on first use).
 std::string defaultConnection();
+
+// Exit codes: 0 done, 1 the component reported an error, 2 bad usage,
+// 3 a lookup found nothing.
+inline constexpr int kExitError = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNotFound = 3;
 
 }  // namespace quillmere::cli

@@ -61,22 +61,48 @@ std::string defaultText(const au::Param& p) {
   return "default \"" + toUtf8(toText(p.defaultValue.toVariant())) + "\"";
 }
 
-// One option per parameter; the call passes the options given and omits
-// the rest, so the member's own defaults apply.
+ValueKind kindOf(const au::Param& p) {
+  std::string name = toUtf8(p.name);
+  if (name.find("Date") != std::string::npos) return ValueKind::Date;
+  if (p.type == au::ValueType::Double) return ValueKind::Number;
+  if (p.type == au::ValueType::Int16) return ValueKind::Whole;
+  return ValueKind::Text;
+}
+
+// One option per parameter; the call passes the options given, each already
+// of its parameter's type, and omits the rest, so the member's own defaults
+// apply.
 Command memberCommand(std::string name, std::string summary, const char16_t* member, std::string example,
                       const std::string& done) {
   const au::ClassInfo& drugClass = classNamed(u"Drug");
   const au::Member& m = memberNamed(drugClass, member);
-  CommandSyntax syntax{std::move(name), std::move(summary), {}, 0, {}, std::move(example)};
-  for (const auto& p : m.params)
-    syntax.options.push_back({optionName(p.name), "VALUE", toUtf8(p.name) + " (" + defaultText(p) + ")"});
+  CommandSyntax syntax{std::move(name), std::move(summary), {}, 0, {}, std::move(example),
+                       "Numbers are plain decimals with a period (2, 0.5, -1); dates are YYYY-MM-DD or\n"
+                       "YYYY-MM-DD HH:MM[:SS]. A refusal by the database shows its reason as the cause."};
+  for (const auto& p : m.params) {
+    ValueKind kind = kindOf(p);
+    std::string valueName = kind == ValueKind::Number ? "NUMBER"
+                            : kind == ValueKind::Whole ? "N"
+                            : kind == ValueKind::Date  ? "DATE"
+                                                       : "TEXT";
+    syntax.options.push_back({optionName(p.name), valueName, toUtf8(p.name) + (p.isOptional() ? " (" + defaultText(p) + ")" : ""),
+                              kind, !p.isOptional()});
+  }
   const au::Member* mp = &m;
   return {syntax, true, [mp, done](const Args& a, Session&, Output& out) {
             std::vector<au::Argument> args;
             for (const auto& p : mp->params) {
-              auto value = a.option(optionName(p.name));
-              if (!value && !p.isOptional()) throw UsageError("--" + optionName(p.name) + " is required");
-              args.push_back(value ? au::Argument(Variant(fromUtf8(*value))) : au::Argument::omitted());
+              std::string option = optionName(p.name);
+              auto value = a.option(option);
+              if (!value) {
+                args.push_back(au::Argument::omitted());
+                continue;
+              }
+              switch (kindOf(p)) {
+                case ValueKind::Number: args.emplace_back(Variant(a.number(option))); break;
+                case ValueKind::Whole: args.emplace_back(Variant(a.whole(option, 0))); break;
+                default: args.emplace_back(Variant(fromUtf8(*value))); break;
+              }
             }
             RefPtr<Object> drug = au::createObject(u"Quillmere.Drug");
             au::callByName(*drug, mp->name, au::InvokeKind::Method, args);
@@ -95,6 +121,38 @@ au::Argument callArgument(const std::string& s) {
   return au::Argument(Variant(fromUtf8(s)));
 }
 
+// callByName, and when the dispatcher could not convert an argument, the
+// error's cause says which one and what it held.
+Variant invokeNamed(Object& object, const Text& name, au::InvokeKind kind, const std::vector<au::Argument>& args,
+                    const std::vector<std::string>& typed) {
+  const au::DispId id = au::idOfName(object, name);
+  if (id == au::kDispIdUnknown) return au::callByName(object, name, kind, args);
+  au::InvokeResult r = au::invoke(object, id, kind, args);
+  if (r.ok()) return std::move(r.value);
+  if (r.hr == au::kDispException) {
+    Error e(r.errorNumber(), r.exception.source, r.exception.description, r.exception.helpFile,
+            r.exception.helpContext);
+    if (r.exception.cause) e.setCause(*r.exception.cause);
+    throw e;
+  }
+  // The member did not run: asking again costs nothing and gives the
+  // client's own words for the failure.
+  try {
+    au::callByName(object, name, kind, args);
+  } catch (Error& e) {
+    auto at = static_cast<std::size_t>(r.argError);
+    if (r.argError >= 0 && at < typed.size() && !e.cause()) {
+      ErrorCause cause;
+      cause.message = fromUtf8("argument " + std::to_string(at + 1) + " ('" + typed[at] + "') does not convert to the "
+                               "parameter's type");
+      cause.source = kRuntimeSource;
+      e.setCause(std::move(cause));
+    }
+    throw;
+  }
+  throw std::logic_error("a failed invocation succeeded when repeated");
+}
+
 int call(const Args& a, Session&, Output& out) {
   Text progId = fromUtf8(a.positional(0));
   if (progId.find(u'.') == Text::npos) progId = u"Quillmere." + progId;
@@ -105,7 +163,8 @@ int call(const Args& a, Session&, Output& out) {
   if (a.flag("let")) kind = au::InvokeKind::PropertyLet;
   std::vector<au::Argument> args;
   for (std::size_t i = 2; i < a.positionalCount(); ++i) args.push_back(callArgument(a.positional(i)));
-  Variant result = au::callByName(*object, fromUtf8(a.positional(1)), kind, args);
+  std::vector<std::string> typed(a.positionals().begin() + 2, a.positionals().end());
+  Variant result = invokeNamed(*object, fromUtf8(a.positional(1)), kind, args, typed);
 
   if (kind == au::InvokeKind::PropertyLet) {
     // A let on a fresh object is only worth its read-back.
@@ -140,17 +199,26 @@ Record describe(Object& object) {
 }
 
 void addMemberCommands(std::vector<Command>& commands) {
+  const std::string common =
+      " --hosp-num 0004512 --id-num 260101 --item-id CTX1G --trans-date 2026-12-22 --user-id pharm.cruz"
+      " --dosage-id Q8H --request-by-id rn.santos --location-id 20 --target-location-id NS3 --room-id 301";
   commands.push_back(memberCommand("process", "Process a pending request (ProcessRequests)", u"ProcessRequests",
-                                   "quillmere process --hosp-num H1 --id-num 1001 --item-id AMX500 ... --request-num RQ-0001",
+                                   "quillmere process" + common +
+                                       " --ref-num RF-7001 --quantity 3 --quantity-issued 3 --quantity-rec 0"
+                                       " --amount 255 --request-num RQ-5230",
                                    "Processed the request"));
   commands.push_back(memberCommand("stock-card", "Post a stock-card entry (AppendStockCard)", u"AppendStockCard",
-                                   "quillmere stock-card --hosp-num H1 --id-num 1001 --item-id AMX500 ... --shift 1",
+                                   "quillmere stock-card" + common +
+                                       " --ref-num PH10460 --quantity 2 --quantity-rec 0 --amount 170 --shift 1"
+                                       " --post-or-return -1",
                                    "Posted the stock-card entry"));
   commands.push_back({{"call", "Call any member of any class by name (late binding)", {"CLASS", "MEMBER", "ARG..."}, 2,
-                       {{"let", "", "assign the argument to the property and read it back"}},
-                       "quillmere call ChargeSlip NextCashChargeSlip\n"
-                       "  arguments are text, converted to each parameter's type; @null, @empty and @omit\n"
-                       "  stand for Null, Empty and a left-out argument; @@x is the text @x"},
+                       {{"let", "", "assign the argument to the property and read it back"},
+                        {"csv", "", "CSV instead of a table, when the member returns a result set"}},
+                       "quillmere call ChargeSlip NextCashChargeSlip\nquillmere call Drug SearchDrug AMX500 20",
+                       "Arguments are text, converted to each parameter's type as an automation client's\n"
+                       "would be; @null, @empty and @omit stand for Null, Empty and a left-out argument;\n"
+                       "@@x is the text @x."},
                       true, call});
 }
 

@@ -3,11 +3,9 @@
 // Every subcommand runs one main job through the component's own classes
 // (or, for `call`, through its automation surface), so what a person sees
 // here is what a client program gets. Output is for people by default and
-// JSON with --json; errors show number, source and description and end the
-// program with a non-zero exit code.
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+// JSON with --json; errors show number, source, description and their
+// cause, and end the program with a non-zero exit code.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,70 +15,56 @@
 #include "Args.h"
 #include "Commands.h"
 #include "Output.h"
-#include "quillmere/MessageBox.h"
 
 namespace qc = quillmere::cli;
 
 namespace {
 
-constexpr char kGlobalUsage[] =
-    "usage: quillmere [--connect STRING] [--json] COMMAND [ARGS]\n"
-    "\n"
-    "Runs the pharmacy component's main jobs against an Inventory database.\n"
-    "Without --connect (or QUILLMERE_CONNECT) it uses the embedded demo database\n"
-    "in $XDG_DATA_HOME/quillmere/demo.db, creating it on first use.\n"
-    "\n"
-    "commands:\n";
-
-void printUsage(std::ostream& out) {
-  out << kGlobalUsage;
-  std::size_t width = 0;
-  for (const auto& c : qc::commands()) width = std::max(width, c.syntax.name.size());
-  for (const auto& c : qc::commands())
-    out << "  " << c.syntax.name << std::string(width - c.syntax.name.size() + 2, ' ') << c.syntax.summary
-        << "\n";
-  out << "\n'quillmere COMMAND --help' shows a command's options and an example.\n";
+// Where the text of an argument is not UTF-8, it would reach the database
+// with U+FFFD in place of the bad bytes: refuse it instead.
+void checkUtf8(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (auto at = qc::invalidUtf8At(args[i]))
+      throw qc::UsageError("argument " + std::to_string(i + 1) + " is not valid UTF-8 (byte " +
+                           std::to_string(*at + 1) + ")");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  qc::Session session;
-  session.interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+  bool json = std::find(args.begin(), args.end(), "--json") != args.end() ||
+              std::find(args.begin(), args.end(), "-j") != args.end();
+  qc::ParsedLine line;
+  try {
+    checkUtf8(args);
+    line = qc::parseLine(args);
+  } catch (const qc::UsageError& e) {
+    const qc::Command* command = e.command().empty() ? nullptr : qc::findCommand(e.command());
+    qc::printUsageError(std::cerr, json, e.what(), command ? qc::usageLine(command->syntax) : qc::kLineUsage, e.command());
+    return qc::kExitUsage;
+  }
 
-  std::size_t i = 0;
-  for (; i < args.size(); ++i) {
-    if (args[i] == "--json") {
-      session.json = true;
-    } else if (args[i] == "--connect" && i + 1 < args.size()) {
-      session.connection = args[++i];
-    } else if (args[i].rfind("--connect=", 0) == 0) {
-      session.connection = args[i].substr(10);
-    } else if (args[i] == "--help" || args[i] == "-h") {
-      printUsage(std::cout);
-      return 0;
-    } else {
-      break;
-    }
+  // Global flags that end the run come first. --version is answered here,
+  // ahead of --help: its row goes into globalOptions() (Args.cpp), which
+  // makes parseLine accept it anywhere on the line, and
+  // line.globals.flag("version") says it was given.
+  if (line.help) {
+    std::cout << (line.command ? qc::helpText(line.command->syntax) : qc::globalHelpText());
+    return 0;
   }
-  if (i == args.size()) {
-    printUsage(std::cerr);
-    return 2;
+  if (!line.command) {
+    if (json)
+      qc::printUsageError(std::cerr, true, "no command given", qc::kLineUsage, "");
+    else
+      std::cerr << qc::globalHelpText();
+    return qc::kExitUsage;
   }
-  const qc::Command* command = qc::findCommand(args[i]);
-  if (!command) {
-    std::cerr << "quillmere: unknown command '" << args[i] << "'\n\n";
-    printUsage(std::cerr);
-    return 2;
-  }
-  std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-  for (const auto& a : rest) {
-    if (a == "--help" || a == "-h") {
-      std::cout << qc::helpText(command->syntax);
-      return 0;
-    }
-    if (a == "--") break;
-  }
-  return qc::run(*command, rest, session);
+
+  qc::Session session;
+  session.json = line.globals.flag("json");
+  session.connection = line.globals.option("connect");
+  // A script reading JSON never wants the run to stop for Enter.
+  session.interactive = !session.json && isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+  return qc::run(line, session);
 }

@@ -8,10 +8,11 @@ import json
 import os
 import sqlite3
 import sys
+import types
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_cli import DemoDatabase  # noqa: E402  (the shared fixture)
+from test_cli import Host  # noqa: E402  (the shared fixture)
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -25,6 +26,19 @@ def tables(path):
                           for row in con.execute(f'SELECT * FROM "{n}"')) for n in names}
     finally:
         con.close()
+
+
+class DemoDatabase(Host):
+    """The host's fixture: a fresh copy of the demo database, named by
+    QUILLMERE_CONNECT unless connect=False."""
+
+    def run_cli(self, *args, expect=0, connect=True, json_out=False):
+        env = dict(self.env)
+        if not connect:
+            env.pop("QUILLMERE_CONNECT", None)
+        argv = list(args) + (["--json"] if json_out else [])
+        rc, out, err = super().run_cli(*argv, expect=expect, env=env)
+        return types.SimpleNamespace(returncode=rc, stdout=out, stderr=err)
 
 
 class CheckDbTest(DemoDatabase):

@@ -1,93 +1,211 @@
 """End-to-end runs of the command-line host against the embedded demo database.
 
-Each test family gets a fresh demo database, runs the real program and reads
-its JSON output (or, for people's output and errors, its text and exit
-code). The interactive warning runs under a pseudo-terminal, where the host
-must stop and wait for Enter.
+Each test gets its own copy of a freshly created demo database, runs the
+real program and reads what it wrote: JSON, CSV or text, and the exit code.
+Terminal behaviour (prompting, fitting the width, escaping) runs under a
+pseudo-terminal of a known size.
 """
+import atexit
+import csv
+import fcntl
+import io
 import json
 import os
 import pty
+import re
 import select
+import shutil
+import sqlite3
+import struct
 import subprocess
-import sys
 import tempfile
+import termios
+import threading
 import time
 import unittest
 
 CLI = os.environ.get("QUILLMERE_CLI", "build/app/quillmere")
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ESC_SEQUENCE = "\x1b]0;pwned\x07\x1b[2J"
+
+_pristine = None
 
 
-class DemoDatabase(unittest.TestCase):
+def pristine_database():
+    """One demo database per run, made by the host itself; tests copy it."""
+    global _pristine
+    if _pristine is None:
+        d = tempfile.mkdtemp(prefix="quillmere-cli-")
+        atexit.register(shutil.rmtree, d, True)
+        _pristine = os.path.join(d, "demo.db")
+        subprocess.run([CLI, "create-db", _pristine], check=True, capture_output=True, stdin=subprocess.DEVNULL)
+    return _pristine
+
+
+def on_pty(argv, env, columns=80, answer=None, timeout=20):
+    """Runs argv on a pseudo-terminal of the given width; returns (exit code,
+    everything it wrote). answer is typed once when that prompt appears."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execve(argv[0], argv, env)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+    seen, answered, status = b"", False, None
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if select.select([fd], [], [], 0.2)[0]:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                chunk = b""
+            seen += chunk
+        if answer and not answered and answer in seen:
+            os.write(fd, b"\r")
+            answered = True
+        done, st = os.waitpid(pid, os.WNOHANG)
+        if done:
+            status = st
+            break
+    else:
+        os.kill(pid, 9)
+        os.waitpid(pid, 0)
+        raise AssertionError(f"{argv} did not finish on the terminal; it wrote:\n{seen!r}")
+    while select.select([fd], [], [], 0.1)[0]:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+    os.close(fd)
+    return os.waitstatus_to_exitcode(status), seen.decode("utf-8", "replace")
+
+
+class Host(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.db = os.path.join(self.dir.name, "inventory.db")
+        shutil.copy(pristine_database(), self.db)
         self.connect = "Provider=SQLite;Data Source=" + self.db
-        self.run_cli("create-db", self.db, connect=False)
+        self.env = {k: v for k, v in os.environ.items() if k != "QUILLMERE_CONNECT"}
+        self.env.update(HOME=self.dir.name, XDG_DATA_HOME=self.dir.name, QUILLMERE_CONNECT=self.connect)
 
     def tearDown(self):
         self.dir.cleanup()
 
-    def run_cli(self, *args, connect=True, expect=0, json_out=False):
-        argv = [CLI]
-        if connect:
-            argv += ["--connect", self.connect]
-        if json_out:
-            argv.append("--json")
-        argv += list(args)
-        p = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                           env=dict(os.environ, HOME=self.dir.name, XDG_DATA_HOME=self.dir.name))
-        self.assertEqual(p.returncode, expect, f"{argv}\nstdout:\n{p.stdout}\nstderr:\n{p.stderr}")
-        return p
+    def run_cli(self, *args, expect=0, env=None, cwd=None):
+        argv = [CLI] + [a if isinstance(a, bytes) else str(a) for a in args]
+        p = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True, env=env or self.env,
+                           cwd=cwd or self.dir.name)
+        out, err = p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+        if expect is not None:
+            self.assertEqual(p.returncode, expect, f"{argv}\nstdout:\n{out}\nstderr:\n{err}")
+        return p.returncode, out, err
 
     def json(self, *args, expect=0):
-        return json.loads(self.run_cli(*args, json_out=True, expect=expect).stdout)
+        return json.loads(self.run_cli("--json", *args, expect=expect)[1])
+
+    def sql(self, statement, *params):
+        with sqlite3.connect(self.db) as c:
+            c.execute(statement, params)
 
 
-class LookupTest(DemoDatabase):
-    def test_an_item_with_its_stock_generic_classification_and_location(self):
+POSTING = ["--hosp-num", "0004512", "--id-num", "260101", "--item-id", "CTX1G", "--trans-date", "2026-12-22",
+           "--user-id", "pharm.cruz", "--dosage-id", "Q8H", "--request-by-id", "rn.santos", "--location-id", "20",
+           "--target-location-id", "NS3", "--room-id", "301"]
+PROCESS = ["process"] + POSTING + ["--ref-num", "RF-7001", "--quantity", "3", "--quantity-issued", "3",
+                                   "--quantity-rec", "0", "--amount", "255", "--request-num", "RQ-5230"]
+STOCK_CARD = ["stock-card"] + POSTING + ["--ref-num", "PH10460", "--quantity", "2", "--quantity-rec", "0",
+                                         "--amount", "170", "--shift", "1", "--post-or-return", "-1"]
+
+
+def with_option(line, option, value):
+    """The command line with one option's value replaced."""
+    line = list(line)
+    line[line.index(option) + 1] = value
+    return line
+
+
+class LookupTest(Host):
+    def test_the_default_lookup_is_one_screen_and_all_gives_the_whole_record(self):
         r = self.json("lookup", "AMX500", "--location", "20", "--no-prompt")
-        self.assertTrue(r["Found"])
-        self.assertEqual(r["DrugCode"], "AMX500")
-        self.assertTrue(r["FoundInvent"])
-        self.assertEqual(r["Invent"]["LocationCode"], "20")
-        self.assertGreater(r["Invent"]["StockOnHand"], 0)
-        self.assertEqual(r["Invent"]["Location"]["LocationCode"], "20")
-        self.assertEqual(r["Generic"]["GenericName"], r["GenericName"])
-        self.assertEqual(r["Classification"]["ClassificationCode"], r["ItemClassification"])
-        self.assertNotIn("Warnings", r)
+        self.assertEqual(self.json("lookup", "AMX500", "-l", "20", "--no-prompt"), r)
+        self.assertEqual((r["Found"], r["DrugCode"], r["LocationCode"], r["LocationName"]),
+                         (True, "AMX500", "20", "Main Pharmacy"))
+        self.assertGreater(r["StockOnHand"], 0)
+        self.assertRegex(r["ExpiryDate"], r"^\d{4}-\d\d-\d\d$")
+        self.assertEqual((r["GenericName"], r["Classification"], r["Warnings"]), ("Amoxicillin", "Medicines", []))
+        text = self.run_cli("lookup", "AMX500")[1].splitlines()
+        self.assertLessEqual(len(text), 24)
+        self.assertIn("ExpiryDate       " + r["ExpiryDate"], text)
 
-    def test_each_warning_of_the_demo_pharmacy_is_shown(self):
+        full = self.json("lookup", "AMX500", "--all", "--no-prompt")
+        self.assertEqual(full["Invent"]["Location"]["LocationCode"], "20")
+        self.assertEqual(full["Generic"]["GenericName"], full["GenericName"])
+        self.assertEqual(full["Classification"]["ClassificationCode"], full["ItemClassification"])
+        self.assertEqual(full["Invent"]["ExpiryDate"], r["ExpiryDate"])
+        full_text = self.run_cli("lookup", "AMX500", "--all")[1]
+        self.assertNotRegex(full_text, r"\b\d{1,2}/\d{1,2}/\d{4}\b", "a date in another form than ISO 8601")
+
+    def test_each_warning_of_the_demo_pharmacy_comes_as_a_json_array(self):
         cases = {"AMX500": "Drug is nearly expiring.", "PHT100": "Drug has expired.",
                  "ATV20": "Drug is below stock level."}
         for item, text in cases.items():
             with self.subTest(item=item):
-                p = self.run_cli("--json", "lookup", item)
-                self.assertEqual(json.loads(p.stdout)["Warnings"], {"1": text})
-                self.assertIn(text, p.stderr)
+                _, out, err = self.run_cli("--json", "lookup", item)
+                self.assertEqual(json.loads(out)["Warnings"], [text])
+                self.assertIn(text, err)
 
     def test_an_unknown_item_is_not_found_with_its_own_exit_code(self):
         r = self.json("lookup", "NOSUCH", expect=3)
         self.assertEqual(r, {"Found": False, "DrugCode": "NOSUCH", "Location": "20"})
 
+    def test_a_number_that_is_not_finite_is_null_in_json_and_spelt_out_for_people(self):
+        self.sql("UPDATE tbStock SET OnHand = 9e999 WHERE DrugCode = 'AMX500' AND LocationCode = '20'")
+        r = self.json("lookup", "AMX500", "--no-prompt")
+        self.assertIsNone(r["StockOnHand"])
+        self.assertIn("StockOnHand      Infinity", self.run_cli("lookup", "AMX500", "--no-prompt")[1])
 
-class PatientListsTest(DemoDatabase):
-    def test_every_list_answers_a_table_with_a_row_count(self):
-        lists = [("profile", "260101"), ("profile", "260101", "--item", "CTX1G"),
-                 ("profile-generic", "260101", "31"), ("unit-dose", "260101"),
-                 ("charge-slips", "260101"), ("charge-slips", "260101", "--csr"),
-                 ("posted", "260101"), ("posted", "260101", "--csr"), ("pending", "260101", "NS3")]
-        for args in lists:
+
+class ListsTest(Host):
+    LISTS = [("profile", "260101"), ("profile", "260101", "--item", "CTX1G"),
+             ("profile-generic", "260101", "31"), ("unit-dose", "260101"),
+             ("charge-slips", "260101"), ("charge-slips", "260101", "--csr"),
+             ("posted", "260101"), ("posted", "260101", "--csr"), ("pending", "260101", "NS3")]
+
+    def test_every_list_in_json_and_csv_with_every_column_and_iso_dates(self):
+        for args in self.LISTS:
             with self.subTest(args=args):
                 t = self.json(*args)
                 self.assertEqual(t["count"], len(t["rows"]))
+                self.assertGreater(t["count"], 0)
                 for row in t["rows"]:
                     self.assertEqual(list(row), t["columns"])
-        self.assertGreater(self.json("profile", "260101")["count"], 0)
-        self.assertEqual(self.json("profile", "260101", "--item", "CTX1G")["rows"][0]["DrugCode"], "CTX1G")
+                rows = list(csv.reader(io.StringIO(self.run_cli(*args, "--csv")[1])))
+                self.assertEqual(rows[0], t["columns"])
+                self.assertEqual(len(rows) - 1, t["count"])
+                for name in t["columns"]:
+                    if name.endswith("Date") or name.endswith("At"):
+                        for value in [r[name] for r in t["rows"] if r[name]]:
+                            self.assertRegex(value, r"^\d{4}-\d\d-\d\d( \d\d:\d\d:\d\d)?$", name)
 
-    def test_people_see_an_aligned_table(self):
-        lines = self.run_cli("pending", "260101", "NS3").stdout.splitlines()
+    def test_people_see_a_default_column_set_and_columns_chooses_others(self):
+        every = self.json("profile", "260101")["columns"]
+        header = self.run_cli("profile", "260101")[1].splitlines()[0].split()
+        self.assertLess(len(header), len(every))
+        self.assertTrue(set(header) <= set(every))
+        cases = [("DrugCode,Route", ["DrugCode", "Route"]), ("route,drugcode", ["Route", "DrugCode"]),
+                 ("all", every)]
+        for wanted, expected in cases:
+            with self.subTest(columns=wanted):
+                self.assertEqual(self.run_cli("profile", "260101", "--columns", wanted)[1].splitlines()[0].split(),
+                                 expected)
+                self.assertEqual(self.json("profile", "260101", "--columns", wanted)["columns"], expected)
+                self.assertEqual(next(csv.reader(io.StringIO(
+                    self.run_cli("profile", "260101", "--csv", "--columns", wanted)[1]))), expected)
+
+    def test_people_see_an_aligned_table_with_a_row_count(self):
+        lines = self.run_cli("pending", "260101", "NS3")[1].splitlines()
         header, rule, rows, count = lines[0], lines[1], lines[2:-1], lines[-1]
         starts = [i for i in range(len(rule)) if rule[i] == "-" and (i == 0 or rule[i - 1] == " ")]
         self.assertEqual(starts[1], header.index("RequestNum"))
@@ -96,11 +214,168 @@ class PatientListsTest(DemoDatabase):
             self.assertNotEqual(row[starts[1]], " ", row)
         self.assertEqual(count, "(%d rows)" % len(rows))
 
+    def test_long_cells_are_cut_to_the_terminal_and_never_when_piped(self):
+        long_remark = "Give slowly over thirty minutes, watch for a rash, and call the physician " * 2
+        self.sql("UPDATE tbMedicationProfile SET Remarks = ? WHERE IdNum = '260101'", long_remark)
+        for width in (60, 100):
+            with self.subTest(width=width):
+                code, out = on_pty([CLI, "profile", "260101"], self.env, columns=width)
+                self.assertEqual(code, 0, out)
+                lines = out.replace("\r\n", "\n").splitlines()
+                self.assertTrue(all(len(line) <= width for line in lines), lines)
+                self.assertIn("\u2026", out)
+        piped = self.run_cli("profile", "260101")[1]
+        self.assertIn(long_remark.strip(), piped)
+        self.assertNotIn("\u2026", piped)
+
     def test_quantity_issued(self):
         self.assertIsInstance(self.json("issued", "260101", "CTX1G")["IssuedQuantity"], (int, float))
 
 
-class NumbersTest(DemoDatabase):
+class UnsafeTextTest(Host):
+    def test_control_characters_from_the_database_never_reach_the_terminal_raw(self):
+        self.sql("UPDATE tbMedicationProfile SET Remarks = ? WHERE IdNum = '260101' AND DrugCode = 'CTX1G'",
+                 "note" + ESC_SEQUENCE + "\u009b1m")
+        escaped = "note\\x1B]0;pwned\\x07\\x1B[2J\\u009B1m"
+        for how, out in [("piped", self.run_cli("profile", "260101", "--columns", "DrugCode,Remarks")[1]),
+                         ("terminal", on_pty([CLI, "profile", "260101", "--columns", "DrugCode,Remarks"],
+                                             self.env, columns=200)[1])]:
+            with self.subTest(how):
+                self.assertNotIn("\x1b", out)
+                self.assertNotIn("\x07", out)
+                self.assertNotIn("\u009b", out)
+                self.assertIn(escaped, out)
+        rows = {r["DrugCode"]: r["Remarks"] for r in self.json("profile", "260101")["rows"]}
+        self.assertEqual(rows["CTX1G"], "note" + ESC_SEQUENCE + "\u009b1m")
+        raw_json = self.run_cli("--json", "profile", "260101")[1]
+        self.assertNotIn("\x1b", raw_json)
+        found = [r for r in csv.reader(io.StringIO(self.run_cli("profile", "260101", "--csv")[1]))
+                 if "CTX1G" in r]
+        self.assertIn("note" + ESC_SEQUENCE + "\u009b1m", found[0])
+
+    def test_an_argument_that_is_not_utf8_is_refused_before_anything_is_stored(self):
+        before = self.json("posted", "260101", "--csr")["count"]
+        code, _, err = self.run_cli(*with_option(STOCK_CARD, "--ref-num", b"PH\xff10460"), expect=2)
+        self.assertIn("not valid UTF-8", err)
+        self.assertEqual(self.json("pending", "260101", "NS3", "--columns", "RefNum")["count"], 2)
+        self.assertEqual(self.json("posted", "260101", "--csr")["count"], before)
+
+
+class UsageTest(Host):
+    # (command line, what standard error must say); every one exits with 2
+    # before anything reaches the database.
+    CASES = [
+        (["lokup", "AMX500"], "unknown command 'lokup'; did you mean lookup?"),
+        (["lookup", "AMX500", "--locaton", "20"], "unknown option --locaton for 'lookup'; did you mean --location?"),
+        (["help", "pendng"], "did you mean pending?"),
+        (["lookup", "AMX500", "--connect"], "option --connect needs a value"),
+        (with_option(PROCESS, "--quantity", "1,5"), "--quantity: '1,5' is not a number"),
+        (with_option(PROCESS, "--quantity", "&H10"), "--quantity: '&H10' is not a number"),
+        (with_option(PROCESS, "--amount", "two"), "--amount: 'two' is not a number"),
+        (with_option(PROCESS, "--quantity", "1e3"), "--quantity: '1e3' is not a number"),
+        (with_option(STOCK_CARD, "--post-or-return", "(1)"), "--post-or-return: '(1)' is not a whole number"),
+        (with_option(STOCK_CARD, "--shift", "70000"), "--shift: '70000' is not a whole number from -32768 to 32767"),
+        (with_option(STOCK_CARD, "--trans-date", "notadate"), "--trans-date: 'notadate' is not a date"),
+        (with_option(STOCK_CARD, "--trans-date", "2026-02-30"), "--trans-date: '2026-02-30' is not a date"),
+        (with_option(STOCK_CARD, "--trans-date", "12/22/2026"), "--trans-date: '12/22/2026' is not a date"),
+        (["profile-generic", "260101", "thirty"], "GENERIC: 'thirty' is not a whole number"),
+        (["posted", "260101", "--option", "2.5"], "--option: '2.5' is not a whole number"),
+        (["profile", "260101", "--columns", "DrugCod"], "no column 'DrugCod' (did you mean DrugCode?)"),
+        (["profile", "260101", "--csv", "--json"], "--csv and --json do not go together"),
+        (["numbers", "cash", "extra"], "too many arguments"),
+    ]
+
+    def test_each_fault_is_named_with_its_option_and_value(self):
+        for args, message in self.CASES:
+            with self.subTest(args=args):
+                _, out, err = self.run_cli(*args, expect=2)
+                self.assertEqual(out, "")
+                if "--json" not in args:
+                    self.assertIn(message, err)
+                    self.assertRegex(err, r"\nusage: quillmere ")
+                usage = json.loads(self.run_cli("--json", *args, expect=2)[2])["error"]
+                self.assertEqual(usage["kind"], "usage")
+                self.assertIn(message, usage["message"])
+        self.assertEqual(self.json("pending", "260101", "NS3")["count"], 2, "a refused line changed the database")
+
+    def test_all_missing_options_at_once_with_a_short_usage_line(self):
+        _, _, err = self.run_cli("stock-card", "--hosp-num", "0004512", "--quantity", "1,5", expect=2)
+        lines = err.splitlines()
+        self.assertLessEqual(len(lines), 5, err)
+        missing = [line for line in lines if "missing" in line]
+        self.assertEqual(len(missing), 1)
+        for option in ["--id-num", "--item-id", "--trans-date", "--ref-num", "--amount", "--shift", "--room-id"]:
+            self.assertIn(option, missing[0])
+        self.assertNotIn("--hosp-num", missing[0])
+        self.assertNotIn("--quantity ", missing[0] + " ", "an option given but wrong is not missing")
+        self.assertIn("--quantity: '1,5' is not a number", err)
+        self.assertIn("'quillmere stock-card --help' for more", err)
+        for line in [STOCK_CARD, PROCESS, ["lookup"], ["posted"]]:
+            with self.subTest(command=line[0]):
+                usage = self.run_cli(line[0], "--bogus", expect=2)[2].splitlines()
+                self.assertLessEqual(max(len(u) for u in usage if u.startswith("usage:")), 100)
+
+    def test_global_options_anywhere_on_the_line(self):
+        lines = [["--json", "numbers", "cash"], ["numbers", "--json", "cash"], ["numbers", "cash", "-j"],
+                 ["numbers", "cash", "--json", "--connect", self.connect],
+                 ["-c", self.connect, "numbers", "--json", "cash"], ["numbers", "cash", "--json", "--connect=" + self.connect]]
+        for args in lines:
+            with self.subTest(args=args):
+                self.assertEqual(list(json.loads(self.run_cli(*args)[1])), ["cash"])
+
+    def test_accepted_values_reach_the_database_in_its_own_form(self):
+        self.run_cli(*with_option(with_option(STOCK_CARD, "--trans-date", "2026-12-22T07:05"), "--quantity", "2.0"))
+        with sqlite3.connect(self.db) as c:
+            row = c.execute("SELECT TransDate, Quantity, PostOrReturn FROM tbStockCard WHERE RefNum = 'PH10460'").fetchone()
+        self.assertEqual(row, ("2026-12-22 07:05:00", 2, -1))
+
+    def test_help_for_the_line_and_each_command(self):
+        out = self.run_cli("help")[1]
+        self.assertEqual(out, self.run_cli("--help")[1])
+        names = [line.split()[0] for line in out.split("commands:\n")[1].split("\n\n")[0].splitlines()]
+        self.assertIn("lookup", names)
+        for name in names:
+            with self.subTest(command=name):
+                text = self.run_cli("help", name)[1]
+                self.assertEqual(text, self.run_cli(name, "--help")[1])
+                self.assertEqual(text, self.run_cli(name, "-h", "--json")[1])
+                self.assertTrue(text.startswith("usage: quillmere " + name), text)
+                self.assertRegex(text, r"\nexamples?:\n  quillmere " + re.escape(name))
+
+
+def help_examples():
+    out = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True).stdout
+    names = [line.split()[0] for line in out.split("commands:\n")[1].split("\n\n")[0].splitlines()]
+    for name in names:
+        text = subprocess.run([CLI, name, "--help"], capture_output=True, text=True, check=True).stdout
+        for line in re.split(r"\nexamples?:\n", text)[1].splitlines():
+            if line.startswith("  quillmere "):
+                yield name, line.strip()
+
+
+class ExamplesTest(Host):
+    def test_every_help_example_runs_as_written_on_a_fresh_demo_database(self):
+        examples = list(help_examples())
+        self.assertGreater(len({name for name, _ in examples}), 10)
+        for name, line in examples:
+            with self.subTest(example=line), tempfile.TemporaryDirectory(dir=self.dir.name) as cwd:
+                shutil.copy(pristine_database(), self.db)
+                self.run_cli(*line.split()[1:], cwd=cwd)
+
+    def test_the_readme_examples_run_as_written(self):
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            section = f.read().split("## The command-line host", 1)[1].split("\n## ", 1)[0]
+        script = section.split("```sh\n", 1)[1].split("```", 1)[0]
+        env = {k: v for k, v in self.env.items() if k != "QUILLMERE_CONNECT"}
+        cwd = tempfile.mkdtemp(dir=self.dir.name)
+        p = subprocess.run(["bash", "-e", "-c", "q() { \"$CLI\" \"$@\"; }\n" + re.sub(r"^q=.*$", "", script, flags=re.M)
+                            .replace("$q ", "q ")],
+                           cwd=cwd, env=dict(env, CLI=CLI), stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True, timeout=120)
+        self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
+
+
+class NumbersTest(Host):
     def test_current_and_next_of_every_series_and_advancing_one(self):
         before = self.json("numbers")
         self.assertEqual(set(before), {"dispensing", "verorud", "cash", "credit-memo", "csr-charge",
@@ -111,81 +386,104 @@ class NumbersTest(DemoDatabase):
         self.assertEqual(self.json("numbers")["dispensing"], before["dispensing"])
 
 
-class PostingsTest(DemoDatabase):
+class PostingsTest(Host):
     def stock(self, item):
-        return self.json("lookup", item, "--no-prompt")["Invent"]["StockOnHand"]
+        return self.json("lookup", item, "--no-prompt")["StockOnHand"]
 
     def test_process_then_stock_card_then_revoke(self):
         on_hand = self.stock("CTX1G")
-        common = ["--hosp-num", "0004512", "--id-num", "260101", "--item-id", "CTX1G",
-                  "--trans-date", "2026-12-22", "--user-id", "pharm.cruz", "--dosage-id", "Q8H",
-                  "--request-by-id", "rn.santos", "--location-id", "20", "--target-location-id", "NS3",
-                  "--room-id", "301"]
-        self.run_cli("process", *common, "--ref-num", "RF-7001", "--quantity", "3", "--quantity-issued", "3",
-                     "--quantity-rec", "0", "--amount", "255", "--request-num", "RQ-5230")
+        self.run_cli(*PROCESS)
         self.assertEqual(self.stock("CTX1G"), on_hand - 3)
-        self.run_cli("stock-card", *common, "--ref-num", "PH10460", "--quantity", "2", "--quantity-rec", "0",
-                     "--amount", "170", "--shift", "1", "--post-or-return", "-1")
+        self.run_cli(*STOCK_CARD)
         self.assertEqual(self.stock("CTX1G"), on_hand - 1)
         self.run_cli("revoke", "RF-7002", "--user", "pharm.cruz")
         self.assertEqual(self.json("pending", "260105", "NS3")["count"], 0)
 
-    def test_a_required_option_left_out_is_a_usage_error(self):
-        p = self.run_cli("process", "--hosp-num", "0004512", expect=2)
-        self.assertIn("--id-num is required", p.stderr)
+
+class ErrorsTest(Host):
+    def test_a_failure_shows_why_beneath_the_clients_error(self):
+        read_only = "Provider=SQLite;Mode=ReadOnly;Data Source=" + self.db
+        # (command line, kind of cause, what the cause says)
+        cases = [
+            (with_option(PROCESS, "--ref-num", "RF-9999"), "refused", "no pending request 'RF-9999'"),
+            (with_option(STOCK_CARD, "--item-id", "NOSUCH"), "refused", "unknown item code 'NOSUCH'"),
+            (["--connect", read_only, "revoke", "RF-7002"], "refused", "readonly"),
+            (["--connect", read_only, "call", "Drug", "RevokePendingRequest", "RF-7002"], "refused", "readonly"),
+            (["call", "Drug", "ListProfileGeneric", "260101", "thirty"], "other", "argument 2 ('thirty')"),
+            (["call", "Drug", "ListProfileGeneric", "260101", "99999"], "other", "argument 2 ('99999')"),
+        ]
+        for args, kind, why in cases:
+            with self.subTest(args=args):
+                _, _, err = self.run_cli(*args, expect=1)
+                lines = err.splitlines()
+                self.assertRegex(lines[0], r"^Error -?\d+ \(0x[0-9A-F]{8}\) from .+: .+")
+                self.assertTrue(lines[1].startswith("cause: " + ("refused by the database: " if kind == "refused" else "")),
+                                err)
+                self.assertIn(why, lines[1])
+                e = json.loads(self.run_cli("--json", *args, expect=1)[2])["error"]
+                self.assertEqual(e["Cause"]["kind"], kind)
+                self.assertIn(why, e["Cause"]["message"])
+                self.assertEqual(set(e["Cause"]), {"kind", "message", "source", "sqlState", "nativeError"})
+
+    def test_a_busy_database_is_told_apart_from_a_refusal(self):
+        locked, release = threading.Event(), threading.Event()
+
+        def hold_lock():
+            c = sqlite3.connect(self.db, isolation_level=None)
+            c.execute("BEGIN EXCLUSIVE")
+            locked.set()
+            release.wait(30)
+            c.execute("ROLLBACK")
+            c.close()
+
+        t = threading.Thread(target=hold_lock)
+        t.start()
+        try:
+            self.assertTrue(locked.wait(10))
+            e = json.loads(self.run_cli("--json", "revoke", "RF-7002", expect=1)[2])["error"]
+        finally:
+            release.set()
+            t.join()
+        self.assertEqual(e["Cause"]["kind"], "busy")
+        self.assertEqual(e["description"], "An unknown error has occurred!")
+
+    def test_errors_show_number_hex_source_and_description_and_no_password(self):
+        missing = "Provider=SQLite;Data Source=" + os.path.join(self.dir.name, "missing.db") + ";Password=hunter2"
+        _, out, err = self.run_cli("--connect", missing, "lookup", "AMX500", expect=1)
+        self.assertRegex(err, r"^Error -?\d+ \(0x[0-9A-F]{8}\) from Quillwort\.clsDrug\.InitConnect: .+")
+        self.assertNotIn("hunter2", err + out)
+        e = json.loads(self.run_cli("--json", "--connect", missing, "lookup", "AMX500", expect=1)[2])["error"]
+        self.assertEqual(e["source"], "Quillwort.clsDrug.InitConnect")
+        self.assertEqual(e["hex"], "0x%08X" % (e["number"] & 0xFFFFFFFF))
+
+    def test_an_unknown_member_is_an_automation_error(self):
+        _, _, err = self.run_cli("--json", "call", "Generic", "ClassDebugID", expect=1)
+        self.assertEqual(json.loads(err)["error"]["number"], 438)
+
+    def test_a_database_file_is_never_silently_replaced(self):
+        _, _, err = self.run_cli("create-db", self.db, expect=1)
+        self.assertIn(os.path.basename(self.db), err)
+        self.run_cli("create-db", self.db, "--replace")
+
+    def test_the_default_database_is_created_on_first_use(self):
+        env = {k: v for k, v in self.env.items() if k != "QUILLMERE_CONNECT"}
+        self.assertEqual(list(json.loads(self.run_cli("--json", "numbers", "cash", env=env)[1])), ["cash"])
+        self.assertTrue(os.path.exists(os.path.join(self.dir.name, "quillmere", "demo.db")))
 
 
-class LateBindingTest(DemoDatabase):
+class LateBindingTest(Host):
     def test_any_member_by_name(self):
         self.assertEqual(self.json("call", "ChargeSlip", "CurrentCreditMemo"), {"CurrentCreditMemo": "CM1290"})
         self.assertEqual(self.json("call", "Drug", "SearchDrug", "AMX500", "20"), {"SearchDrug": True})
         self.assertEqual(self.json("call", "Invent", "UnitOfMeasureID", "2.5", "--let"), {"UnitOfMeasureID": 2})
-        t = self.json("call", "Drug", "ListProfile", "260101", "@empty")
-        self.assertGreater(t["count"], 0)
-
-    def test_an_unknown_member_is_an_automation_error(self):
-        p = self.run_cli("--json", "call", "Generic", "ClassDebugID", expect=1)
-        self.assertEqual(json.loads(p.stderr)["error"]["number"], 438)
+        self.assertGreater(self.json("call", "Drug", "ListProfile", "260101", "@empty")["count"], 0)
 
 
-class ErrorsTest(DemoDatabase):
-    def test_errors_show_number_hex_source_and_description_and_no_password(self):
-        self.connect = "Provider=SQLite;Data Source=" + os.path.join(self.dir.name, "missing.db") + ";Password=hunter2"
-        p = self.run_cli("lookup", "AMX500", expect=1)
-        self.assertRegex(p.stderr, r"^Error -?\d+ \(0x[0-9A-F]{8}\) from Quillwort\.clsDrug\.InitConnect: .+")
-        self.assertNotIn("hunter2", p.stderr + p.stdout)
-        e = json.loads(self.run_cli("--json", "lookup", "AMX500", expect=1).stderr)["error"]
-        self.assertEqual(e["source"], "Quillwort.clsDrug.InitConnect")
-        self.assertEqual(e["hex"], "0x%08X" % (e["number"] & 0xFFFFFFFF))
-
-    def test_a_database_file_is_never_silently_replaced(self):
-        p = self.run_cli("create-db", self.db, connect=False, expect=1)
-        self.assertIn(os.path.basename(self.db), p.stderr)
-        self.run_cli("create-db", self.db, "--replace", connect=False)
-
-    def test_every_command_has_help_with_an_example(self):
-        names = [line.split()[0] for line in
-                 self.run_cli("--help", connect=False).stdout.split("commands:\n")[1].split("\n\n")[0].splitlines()]
-        self.assertIn("lookup", names)
-        for name in names:
-            with self.subTest(command=name):
-                out = self.run_cli(name, "--help", connect=False).stdout
-                self.assertIn("usage: quillmere", out)
-                self.assertIn("example:\n  quillmere " + name, out)
-
-    def test_the_default_database_is_created_on_first_use(self):
-        p = subprocess.run([CLI, "--json", "numbers", "cash"], capture_output=True, text=True, stdin=subprocess.DEVNULL,
-                           env={k: v for k, v in dict(os.environ, XDG_DATA_HOME=self.dir.name).items()
-                                if k != "QUILLMERE_CONNECT"})
-        self.assertEqual(p.returncode, 0, p.stderr)
-        self.assertTrue(os.path.exists(os.path.join(self.dir.name, "quillmere", "demo.db")))
-
-
-class InteractiveWarningTest(DemoDatabase):
+class TerminalTest(Host):
     def test_the_warning_waits_for_enter_on_a_terminal(self):
         pid, fd = pty.fork()
         if pid == 0:
-            os.execv(CLI, [CLI, "--connect", self.connect, "lookup", "AMX500"])
+            os.execve(CLI, [CLI, "lookup", "AMX500"], self.env)
         seen = b""
         deadline = time.time() + 20
         while b"Press Enter" not in seen and time.time() < deadline:
@@ -194,21 +492,60 @@ class InteractiveWarningTest(DemoDatabase):
         self.assertIn(b"Drug is nearly expiring.", seen)
         time.sleep(0.5)
         self.assertEqual(os.waitpid(pid, os.WNOHANG), (0, 0), "the host went on without waiting for Enter")
-        os.write(fd, b"\r")
-        while time.time() < deadline:
-            done, status = os.waitpid(pid, os.WNOHANG)
-            if done:
-                break
-            if select.select([fd], [], [], 0.2)[0]:
-                try:
-                    seen += os.read(fd, 4096)
-                except OSError:
-                    pass
-        else:
-            os.kill(pid, 9)
-            self.fail("the host did not finish after Enter")
-        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
-        self.assertIn(b"AMX500", seen)
+        os.close(fd)
+        os.kill(pid, 9)
+        os.waitpid(pid, 0)
+        code, out = on_pty([CLI, "lookup", "AMX500"], self.env, answer=b"Press Enter")
+        self.assertEqual(code, 0, out)
+        self.assertIn("AMX500", out)
+
+    def test_json_never_prompts_even_on_a_terminal(self):
+        code, out = on_pty([CLI, "--json", "lookup", "HEPB"], self.env, timeout=10)
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("Press Enter", out)
+        self.assertIn('"Warnings":["Drug has expired."]', out)
+
+
+class GeneratedFilesTest(Host):
+    def complete(self, line):
+        """What the generated completion offers for the line (the cursor at its end)."""
+        words = line.split(" ")
+        script = self.run_cli("completion", "bash")[1]
+        program = (script + "\nCOMP_WORDS=(" + " ".join("'%s'" % w for w in words) + ")\n"
+                   "COMP_CWORD=%d\n_quillmere\nprintf '%%s\\n' \"${COMPREPLY[@]}\"\n" % (len(words) - 1))
+        p = subprocess.run(["bash", "-c", program], cwd=self.dir.name, capture_output=True, text=True, check=True)
+        return sorted(w for w in p.stdout.splitlines() if w)
+
+    def test_bash_completion_offers_what_the_parser_accepts(self):
+        open(os.path.join(self.dir.name, "stock.db"), "w").close()
+        cases = [("quillmere loo", ["lookup"]), ("quillmere lookup --lo", ["--location"]),
+                 ("quillmere --json pen", ["pending"]), ("quillmere -c x pro", ["process", "profile", "profile-generic"]),
+                 ("quillmere help stock", ["stock-card"]), ("quillmere lookup --location ", []),
+                 ("quillmere create-db --replace st", ["stock.db"]), ("quillmere stock-card --post", ["--post-or-return"]),
+                 ("quillmere posted 260101 --c", ["--columns", "--connect", "--csr", "--csv"])]
+        for line, expected in cases:
+            with self.subTest(line=line):
+                self.assertEqual(self.complete(line), expected)
+        for word in self.complete("quillmere stock-card --"):
+            with self.subTest(option=word):
+                _, _, err = self.run_cli("stock-card", word, "1", expect=None)
+                self.assertNotIn("unknown option", err)
+
+    def test_the_man_page_formats_cleanly_and_holds_every_command_and_example(self):
+        page = self.run_cli("man-page")[1]
+        p = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z"], input=page, capture_output=True, text=True)
+        self.assertEqual((p.returncode, p.stderr), (0, ""))
+        for name, example in help_examples():
+            with self.subTest(command=name):
+                self.assertIn(".SS " + name.replace("-", "\\-") + "\n", page)
+                self.assertIn(example.replace("-", "\\-"), page)
+
+    def test_the_build_writes_both_files_beside_the_program(self):
+        here = os.path.dirname(CLI)
+        with open(os.path.join(here, "quillmere.bash"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), self.run_cli("completion", "bash")[1])
+        with open(os.path.join(here, "quillmere.1"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), self.run_cli("man-page")[1])
 
 
 if __name__ == "__main__":
