@@ -248,6 +248,9 @@ const Job kJobs[] = {
      }},
 };
 
+// Test names and failure messages show the case's name.
+void PrintTo(const Job* c, std::ostream* os) { *os << c->name; }
+
 class MembersOverTds : public TdsFixture, public ::testing::WithParamInterface<const Job*> {
  protected:
   // The job on the embedded provider, on a copy of the served database made
@@ -303,17 +306,7 @@ TEST_P(MembersOverTds, ReadTheSameValuesAsOnTheEmbeddedDatabase) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryJob, MembersOverTds, ::testing::ValuesIn([] {
-                           std::vector<const Job*> jobs;
-                           for (const Job& j : kJobs) jobs.push_back(&j);
-                           return jobs;
-                         }()),
-                         [](const ::testing::TestParamInfo<const Job*>& info) {
-                           std::string name;
-                           for (const char* p = info.param->name; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryJob, MembersOverTds, ::testing::ValuesIn(casesOf(kJobs)), CaseName());
 
 }  // namespace
 }  // namespace quillmere::test::tds
