@@ -27,8 +27,11 @@
 //   server.odbcString("7.4")         // Driver={FreeTDS};Server=127.0.0.1;Port=...
 //   server.port()
 //
-// Link the test program with the CMake target quillmere_tds_server and use
-// tests/tds/FreeTdsEnvironment.h to register the FreeTDS driver.
+// Tests under tests/tds/ (the test_tds program) get the FreeTDS driver
+// registered by FreeTdsEnvironment.cpp and a served demo database from
+// TdsFixture.h. Another test program links the CMake target
+// quillmere_tds_server and adds tests/tds/FreeTdsEnvironment.cpp to its
+// sources.
 // ---------------------------------------------------------------------------
 #pragma once
 
@@ -122,7 +125,7 @@ class TdsServer {
   // its seconds and by the server's stop.
   void stallBeforePrelogin(double seconds);
   void stallAfterLogin(double seconds);   // login read, no answer yet
-  void stallInBatch(double seconds);      // every batch, before its answer
+  void stallInBatch(double seconds);      // every batch, before its answer; 0 ends it
   // Logins fail with 18456, state 1, class 14, "Login failed for user '<user>'."
   void refuseLogin(bool refuse = true);
 
