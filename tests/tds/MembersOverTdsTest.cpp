@@ -310,3 +310,40 @@ INSTANTIATE_TEST_SUITE_P(EveryJob, MembersOverTds, ::testing::ValuesIn(casesOf(k
 
 }  // namespace
 }  // namespace quillmere::test::tds
+
+namespace quillmere::test::tds {
+namespace {
+
+// Each client thread has its own connection (module data is per thread),
+// and the server serves them side by side.
+TEST_F(TdsFixture, ThreadsLookUpOverConnectionsOfTheirOwn) {
+  constexpr int kThreads = 4;
+  std::vector<std::string> failures(kThreads);
+  std::vector<double> onHand(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      try {
+        auto root = makeRef<clsDrug>();
+        root->InitConnect(server().odbcString());
+        for (int i = 0; i < 5; ++i) {
+          if (!root->Drug()->SearchDrug(u"AMX500", u"20")) failures[t] = "not found";
+          onHand[t] = root->Drug()->Invent()->StockOnHand();
+        }
+        root.reset();
+        TearDownModuleData();
+      } catch (const std::exception& e) {
+        failures[t] = e.what();
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(failures[t], "") << t;
+    EXPECT_EQ(onHand[t], 351.0) << t;
+  }
+  EXPECT_EQ(server().connections(), kThreads);
+}
+
+}  // namespace
+}  // namespace quillmere::test::tds
