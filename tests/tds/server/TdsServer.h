@@ -24,6 +24,8 @@
 //   server.stallBeforePrelogin(5);   // accept TCP, answer nothing for 5 s
 //   server.stallAfterLogin(5);       // log in, then 5 s before LOGINACK
 //   server.stallInBatch(5);          // every batch waits 5 s (attention ends it)
+//   server.answer(u"Inventory.dbo.Drug_Info", Answer().stall(5).host(), false, 1);
+//                                    // one command waits 5 s, then runs
 //   server.odbcString("7.4")         // Driver={FreeTDS};Server=127.0.0.1;Port=...
 //   server.port()
 //
