@@ -183,6 +183,15 @@ TEST_F(Faults, AStallAfterLoginEndsAndTheLoginCompletes) {
   EXPECT_TRUE(root_->Drug()->SearchDrug(u"AMX500", u"20"));
 }
 
+TEST_F(Faults, AStalledCommandCompletesWhenTheStallEnds) {
+  server().answer(u"Inventory.dbo.Drug_Info", Answer().stall(1).host(), false, 1);
+  auto root = connect();
+  const auto start = Clock::now();
+  EXPECT_TRUE(root->Drug()->SearchDrug(u"AMX500", u"20"));
+  EXPECT_GE(secondsSince(start), 0.9);
+  EXPECT_EQ(root->Drug()->DrugName(), u"Amoxicillin 500 mg capsule");
+}
+
 // FreeTDS's own Timeout keyword, in a plain ODBC string handed to the
 // driver unchanged, bounds a server that accepts and never answers.
 TEST_F(Faults, APlainOdbcTimeoutBoundsAServerThatNeverAnswers) {
