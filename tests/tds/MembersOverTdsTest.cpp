@@ -248,6 +248,9 @@ const Job kJobs[] = {
      }},
 };
 
+// Test names and failure messages show the case's name.
+void PrintTo(const Job* c, std::ostream* os) { *os << c->name; }
+
 class MembersOverTds : public TdsFixture, public ::testing::WithParamInterface<const Job*> {
  protected:
   // The job on the embedded provider, on a copy of the served database made
@@ -303,17 +306,44 @@ TEST_P(MembersOverTds, ReadTheSameValuesAsOnTheEmbeddedDatabase) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryJob, MembersOverTds, ::testing::ValuesIn([] {
-                           std::vector<const Job*> jobs;
-                           for (const Job& j : kJobs) jobs.push_back(&j);
-                           return jobs;
-                         }()),
-                         [](const ::testing::TestParamInfo<const Job*>& info) {
-                           std::string name;
-                           for (const char* p = info.param->name; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryJob, MembersOverTds, ::testing::ValuesIn(casesOf(kJobs)), CaseName());
+
+}  // namespace
+}  // namespace quillmere::test::tds
+
+namespace quillmere::test::tds {
+namespace {
+
+// Each client thread has its own connection (module data is per thread),
+// and the server serves them side by side.
+TEST_F(TdsFixture, ThreadsLookUpOverConnectionsOfTheirOwn) {
+  constexpr int kThreads = 4;
+  std::vector<std::string> failures(kThreads);
+  std::vector<double> onHand(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      try {
+        auto root = makeRef<clsDrug>();
+        root->InitConnect(server().odbcString());
+        for (int i = 0; i < 5; ++i) {
+          if (!root->Drug()->SearchDrug(u"AMX500", u"20")) failures[t] = "not found";
+          onHand[t] = root->Drug()->Invent()->StockOnHand();
+        }
+        root.reset();
+        TearDownModuleData();
+      } catch (const std::exception& e) {
+        failures[t] = e.what();
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(failures[t], "") << t;
+    EXPECT_EQ(onHand[t], 351.0) << t;
+  }
+  EXPECT_EQ(server().connections(), kThreads);
+}
 
 }  // namespace
 }  // namespace quillmere::test::tds

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "FreeTdsEnvironment.h"
@@ -24,6 +26,24 @@ inline ::testing::AssertionResult holds(TextView text, TextView part) {
   if (text.find(part) != TextView::npos) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "\"" << u8(part) << "\" is not in \"" << u8(text) << "\"";
 }
+
+// The rows of a table of cases as test parameters, and test names made
+// from each case's `name`.
+template <class Case, std::size_t N>
+std::vector<const Case*> casesOf(const Case (&table)[N]) {
+  std::vector<const Case*> cases;
+  for (const Case& c : table) cases.push_back(&c);
+  return cases;
+}
+
+struct CaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<const Case*>& info) const {
+    std::string name;
+    for (const char* p = info.param->name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+  }
+};
 
 class TdsFixture : public ::testing::Test {
  protected:

@@ -109,11 +109,16 @@ TEST_P(WireTypes, EveryTypeAndItsNullArriveAsTheVariantAClientReads) {
 }
 
 TEST_P(WireTypes, LongTextBeyondTheBmpArrivesUnitForUnit) {
-  if (GetParam() < "7.2") GTEST_SKIP() << "nvarchar(max) came with TDS 7.2";
   Text longText;
   while (longText.size() < 20000) longText += u"abc'\u00e9\u6f22\U0001D11E ";
   server().answer(u"SELECT long", Answer().rows({{u"t", SqlType::of(Wire::NVarChar)}}, {{Variant(longText)}}));
-  db::ResultPtr rows = open()->execute(u"SELECT long");
+  auto db = open();
+  if (GetParam() < "7.2") {
+    // nvarchar(max) came with 7.2; the server refuses rather than cuts.
+    EXPECT_TRUE(holds(errorOf([&] { db->execute(u"SELECT long"); }).description(), u"from TDS 7.2 on"));
+    return;
+  }
+  db::ResultPtr rows = db->execute(u"SELECT long");
   ASSERT_TRUE(rows);
   EXPECT_EQ(rows->value(0, 0), Variant(longText));
 }
@@ -161,6 +166,15 @@ TEST_P(WireTypes, AProcedureTheHostRefusesIsAnErrorOfClass16) {
   EXPECT_EQ(e.number(), db::kErrCommandFailed);
   EXPECT_TRUE(holds(e.description(), u"No_Such_Procedure"));
   EXPECT_TRUE(db->execute(u"Inventory.dbo.Drug_Location '20'"));
+}
+
+TEST_P(WireTypes, ABatchOverManyPacketsArrivesWhole) {
+  Text batch = u"EXEC long_batch '";
+  while (batch.size() < 9000) batch += u"\u00e9\U0001D11E''x";
+  batch += u"'";
+  server().answer(u"EXEC long_batch", Answer().rows({{u"n", SqlType::of(Wire::Int)}}, {{Variant(std::int32_t{1})}}));
+  EXPECT_TRUE(open()->execute(batch));
+  EXPECT_EQ(server().batches().back(), batch);
 }
 
 TEST_P(WireTypes, TheLoginCarriesWhatTheStringSays) {

@@ -391,16 +391,23 @@ void writeNull(Bytes& out, const WireColumn& c) {
 }
 
 void writeGuid(Bytes& out, TextView text) {
-  std::string hex;
+  auto nibble = [](char16_t ch) -> int {
+    if (ch >= u'0' && ch <= u'9') return ch - u'0';
+    if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
+    if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
+    return -1;
+  };
+  std::vector<int> nibbles;
+  bool stray = false;
   for (char16_t ch : text) {
-    if ((ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F'))
-      hex += static_cast<char>(ch);
-    else if (ch != u'{' && ch != u'}' && ch != u'-')
-      hex.clear(), hex += "!";
+    const int n = nibble(ch);
+    if (n >= 0) nibbles.push_back(n);
+    else stray = stray || (ch != u'{' && ch != u'}' && ch != u'-');
   }
-  if (hex.size() != 32) failConversion(8169, "Conversion failed when converting from a character string to uniqueidentifier.");
+  if (stray || nibbles.size() != 32)
+    failConversion(8169, "Conversion failed when converting from a character string to uniqueidentifier.");
   std::uint8_t b[16];
-  for (int i = 0; i < 16; ++i) b[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+  for (std::size_t i = 0; i < 16; ++i) b[i] = static_cast<std::uint8_t>(nibbles[2 * i] << 4 | nibbles[2 * i + 1]);
   // Data1, Data2 and Data3 little-endian, Data4 as written.
   const std::uint8_t order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
   out.u8(16);

@@ -19,9 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -466,6 +465,11 @@ class Session {
       state_.batches.push_back(text);
       stall = state_.stallInBatch;
     }
+    if (stall > 0) {
+      Pause p = pause(stall, true);
+      if (p == Pause::Attention) return acknowledgeAttention();
+      if (p != Pause::Elapsed) throw SessionEnded{};
+    }
     if (std::optional<Answer> scripted = state_.scriptFor(text)) {
       play(*scripted, text);
       return;
@@ -474,11 +478,6 @@ class Session {
       done(kTokenDone, 0, 0, 0);
       finish();
       return;
-    }
-    if (stall > 0) {
-      Pause p = pause(stall, true);
-      if (p == Pause::Attention) return acknowledgeAttention();
-      if (p != Pause::Elapsed) throw SessionEnded{};
     }
     runOnHost(text, -1, true);
     finish();
@@ -551,7 +550,6 @@ class Session {
       const std::size_t limit = columns[c].type.wire == Wire::NVarChar ? 4000 : 8000;
       for (const auto& row : rows)
         if (c < row.size() && row[c].type() == VarType::Text && row[c].text().size() > limit) columns[c].max = true;
-      if (columns[c].max && tdsMinor(version_) < 2) columns[c].max = false;  // cut below, as the old types would
     }
   }
 
@@ -562,15 +560,14 @@ class Session {
     Bytes body;
     std::size_t written = 0;
     try {
+      // Before 7.2 long text would need ntext, which this server does not
+      // speak; it says so rather than cut the text.
+      for (const WireColumn& c : columns)
+        if (c.max && tdsMinor(version_) < 2)
+          throw ConversionFailure(50000, "The test server sends text over 4000 characters from TDS 7.2 on.");
       for (const auto& row : rows) {
         if (dropAfterRows >= 0 && written == static_cast<std::size_t>(dropAfterRows)) break;
-        std::vector<Variant> values = row;
-        for (std::size_t c = 0; c < columns.size() && c < values.size(); ++c) {
-          const std::size_t limit = columns[c].type.wire == Wire::NVarChar ? 4000 : 8000;
-          if (!columns[c].max && values[c].type() == VarType::Text && values[c].text().size() > limit)
-            values[c] = Variant(values[c].text().substr(0, limit));
-        }
-        writeRow(body, columns, values, version_);
+        writeRow(body, columns, row, version_);
         ++written;
       }
     } catch (const ConversionFailure& f) {

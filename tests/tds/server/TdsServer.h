@@ -24,11 +24,16 @@
 //   server.stallBeforePrelogin(5);   // accept TCP, answer nothing for 5 s
 //   server.stallAfterLogin(5);       // log in, then 5 s before LOGINACK
 //   server.stallInBatch(5);          // every batch waits 5 s (attention ends it)
+//   server.answer(u"Inventory.dbo.Drug_Info", Answer().stall(5).host(), false, 1);
+//                                    // one command waits 5 s, then runs
 //   server.odbcString("7.4")         // Driver={FreeTDS};Server=127.0.0.1;Port=...
 //   server.port()
 //
-// Link the test program with the CMake target quillmere_tds_server and use
-// tests/tds/FreeTdsEnvironment.h to register the FreeTDS driver.
+// Tests under tests/tds/ (the test_tds program) get the FreeTDS driver
+// registered by FreeTdsEnvironment.cpp and a served demo database from
+// TdsFixture.h. Another test program links the CMake target
+// quillmere_tds_server and adds tests/tds/FreeTdsEnvironment.cpp to its
+// sources.
 // ---------------------------------------------------------------------------
 #pragma once
 
@@ -122,7 +127,7 @@ class TdsServer {
   // its seconds and by the server's stop.
   void stallBeforePrelogin(double seconds);
   void stallAfterLogin(double seconds);   // login read, no answer yet
-  void stallInBatch(double seconds);      // every batch, before its answer
+  void stallInBatch(double seconds);      // every batch, before its answer; 0 ends it
   // Logins fail with 18456, state 1, class 14, "Login failed for user '<user>'."
   void refuseLogin(bool refuse = true);
 
