@@ -156,6 +156,10 @@ TEST(Timeouts, EveryFormCarriesThemAndDefaultsAreAdos) {
       {u"Provider=SQLOLEDB;Data Source=h;Timeout=4", 4, 30},
       {u"Provider=MSDASQL;DSN=Local;Connection Timeout=5;Query Timeout=6", 5, 6},
       {u"Driver={FreeTDS};Server=h;Login Timeout=7;CommandTimeout=8", 7, 8},
+      // FreeTDS's own key, which the attribute would otherwise override.
+      {u"Driver={FreeTDS};Server=h;Timeout=2", 2, 30},
+      {u"Driver={FreeTDS};Server=h;Timeout=2;Connect Timeout=3", 3, 30},
+      {u"Driver={SQLite3};Database=x;Timeout=2", 15, 30},
       {u"DSN=Local", 15, 30},
   };
   for (const auto& c : cases) {

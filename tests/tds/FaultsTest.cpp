@@ -56,6 +56,10 @@ TEST_F(Faults, ARefusedLoginReachesInitConnectWithTheServersMessage) {
   EXPECT_TRUE(holds(e.description(), u"Login failed for user 'sa'."));
   EXPECT_TRUE(holds(e.description(), u"18456"));
   EXPECT_EQ(e.description().find(TdsServer::kPassword), Text::npos) << u8(e.description());
+  // A person is told the login was refused, not that the link failed.
+  ASSERT_NE(e.cause(), nullptr);
+  EXPECT_EQ(e.cause()->kind, ErrorCause::Kind::Login) << e.causeText();
+  EXPECT_EQ(e.cause()->nativeError, 18456);
   // The server saw the password itself: the login really went over the wire.
   ASSERT_EQ(server().logins().size(), 1u);
   EXPECT_EQ(server().logins().back().password, TdsServer::kPassword);

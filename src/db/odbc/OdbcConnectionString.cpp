@@ -288,7 +288,14 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSourceLookup& l
 
   bool dsnVersion = false;
   const Text driver = driverOf(cs.get({u"Driver"}), cs.get({u"DSN"}), lookup, dsnVersion);
-  if (isFreeTdsDriver(driver) && !dsnVersion && !cs.has({u"TDS_Version", u"TDS Version"})) {
+  const bool freeTds = isFreeTdsDriver(driver);
+  // FreeTDS reads a login timeout of its own from Timeout=; the attribute
+  // the provider sets would override it, so it becomes the attribute (and
+  // stays in the string), unless the string names one of ours.
+  if (freeTds && !cs.has({u"Connect Timeout", u"Connection Timeout", u"Login Timeout"})) {
+    if (std::optional<Text> own = cs.get({u"Timeout"})) target.loginTimeoutSeconds = parseSeconds(u"Timeout", *own);
+  }
+  if (freeTds && !dsnVersion && !cs.has({u"TDS_Version", u"TDS Version"})) {
     Text& s = target.connectionString;
     while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.pop_back();
     if (!s.empty() && s.back() != u';') s += u';';

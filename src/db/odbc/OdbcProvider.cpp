@@ -8,6 +8,7 @@
 // whole into a ResultTable. The results after it are still read to the end:
 // a server may stop a batch whose results are abandoned, and a procedure's
 // posting after its select must not be lost silently, nor its failure.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -127,7 +128,15 @@ Text guidText(const SQLGUID& g) {
 // from the SQLSTATE and SQL Server's own error numbers.
 ErrorCause::Kind causeKind(const DiagnosticRecord& r, std::int32_t number) {
   const std::string state = toUtf8(r.sqlState);
-  if (state == "28000") return ErrorCause::Kind::Login;
+  // FreeTDS reports a refused login as 42000 (it maps states only after a
+  // login succeeded), so SQL Server's login errors count by number too:
+  // login failed, untrusted domain, account locked, password expired or to
+  // be changed, the database of the login not available.
+  constexpr std::int32_t kLoginErrors[] = {18456, 18452, 18486, 18487, 18488, 4060};
+  if (state == "28000" || std::find(std::begin(kLoginErrors), std::end(kLoginErrors), r.nativeError) !=
+                              std::end(kLoginErrors)) {
+    return ErrorCause::Kind::Login;
+  }
   if (state == "HYT00" || state == "HYT01") return ErrorCause::Kind::Timeout;
   // 1205: chosen as a deadlock victim; 1222: the lock request timed out.
   if (state == "40001" || r.nativeError == 1205 || r.nativeError == 1222) return ErrorCause::Kind::Busy;

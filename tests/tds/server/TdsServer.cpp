@@ -444,12 +444,44 @@ class Session {
   // Statements a driver sends on its own behalf, which the procedure host
   // has no use for.
   static bool isSessionStatement(const Text& text) {
-    static const char16_t* const kPrefixes[] = {u"SET ", u"USE ", u"IF @@TRANCOUNT", u"BEGIN TRAN", u"COMMIT",
-                                                u"ROLLBACK"};
+    static const char16_t* const kPrefixes[] = {u"SET ", u"USE "};
     const Text t = trimmedStart(text);
     for (const char16_t* p : kPrefixes)
       if (startsWithIgnoreCase(t, p)) return true;
     return false;
+  }
+
+  // A client's own transaction (BEGIN TRAN[SACTION], COMMIT, ROLLBACK, and
+  // the "IF @@TRANCOUNT > 0 ..." a driver ends one with) as the SQLite
+  // statement that does the same on the host's connection; empty for any
+  // other batch, and an empty text where nothing is to be done. A real server keeps such a transaction open across
+  // batches, and a client that rolls back must find nothing changed.
+  std::optional<Text> transactionStatement(const Text& text) {
+    Text t = trimmedStart(text);
+    while (!t.empty() && (t.back() == u' ' || t.back() == u';' || t.back() == u'\n' || t.back() == u'\r')) t.pop_back();
+    bool conditional = false;
+    if (startsWithIgnoreCase(t, u"IF @@TRANCOUNT")) {
+      const std::size_t verb = t.find_first_of(u"CRcr", 14);
+      if (verb == Text::npos) return std::nullopt;
+      t = t.substr(verb);
+      conditional = true;
+    }
+    auto is = [&](std::initializer_list<const char16_t*> forms) {
+      for (const char16_t* f : forms)
+        if (equalsIgnoreCase(t, f)) return true;
+      return false;
+    };
+    if (!conditional && is({u"BEGIN TRAN", u"BEGIN TRANSACTION"})) {
+      if (inTransaction_) return Text();  // nested: the outer one decides
+      inTransaction_ = true;
+      return Text(u"BEGIN");
+    }
+    const bool commit = is({u"COMMIT", u"COMMIT TRAN", u"COMMIT TRANSACTION"});
+    const bool rollback = is({u"ROLLBACK", u"ROLLBACK TRAN", u"ROLLBACK TRANSACTION"});
+    if (!commit && !rollback) return std::nullopt;
+    if (!inTransaction_) return Text();
+    inTransaction_ = false;
+    return Text(commit ? u"COMMIT" : u"ROLLBACK");
   }
 
   void batch(const std::vector<std::uint8_t>& body) {
@@ -476,6 +508,12 @@ class Session {
     }
     if (isSessionStatement(text)) {
       done(kTokenDone, 0, 0, 0);
+      finish();
+      return;
+    }
+    if (std::optional<Text> own = transactionStatement(text)) {
+      if (own->empty()) done(kTokenDone, 0, 0, 0);
+      else runOnHost(*own, -1, false);
       finish();
       return;
     }
@@ -644,6 +682,7 @@ class Session {
   std::uint8_t packetId_ = 1;
   Text database_;
   std::unique_ptr<db::Provider> host_;
+  bool inTransaction_ = false;  // the client began one and has not ended it
 };
 
 }  // namespace
