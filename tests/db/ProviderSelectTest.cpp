@@ -152,6 +152,18 @@ TEST(ProviderSelect, ReadOnlyModeRefusesWrites) {
   EXPECT_EQ(scalar(*p, u"Inventory.dbo.Read '88'"), Variant(1));
 }
 
+TEST(ProviderSelect, BusyTimeoutIsAWholeNumberOfMilliseconds) {
+  TestDatabase db;
+  for (const char16_t* ms : {u"0", u"250", u"60000"}) {
+    EXPECT_NO_THROW(openProvider(db.connectionString() + u";Busy Timeout=" + ms)) << toUtf8(ms);
+  }
+  for (const char16_t* ms : {u"", u"-1", u"5s", u"2.5", u"99999999999", u"0x10"}) {
+    const Error e = openFailure(db.connectionString() + u";Busy Timeout=" + ms);
+    EXPECT_EQ(e.number(), kErrProviderFailure);
+    EXPECT_EQ(toUtf8(e.description()), "Busy Timeout must be a whole number of milliseconds: '" + toUtf8(ms) + "'");
+  }
+}
+
 TEST(ProviderSelect, AFileThatIsNotADatabaseFailsTheOpen) {
   TempDirectory dir;
   const auto file = dir.path() / "notes.txt";

@@ -2,6 +2,7 @@
 // a procedure's answer, and the standard handler around each.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "DrugFixture.h"
@@ -165,6 +166,33 @@ TEST_F(PostingsTest, ARefusalKeepsTheProceduresReasonAsItsCause) {
   const Error closed = errorOf([&] { appendWithDefaults(); });
   ASSERT_NE(closed.cause(), nullptr);
   EXPECT_NE(closed.cause()->kind, ErrorCause::Kind::Refused);
+}
+
+// Another connection holds the file longer than this connection's string
+// lets it wait: the posting fails, and beneath the general failure the host
+// reads that the database was busy, which a retry may cure.
+TEST_F(PostingsTest, APostingThatWaitsLongerThanTheBusyTimeoutSaysTheDatabaseIsBusy) {
+  db.exec("CREATE TABLE posted(ref TEXT)");
+  db.procedure("Drug_AddStockCard", "INSERT INTO posted VALUES(?7); SELECT ?33");
+  SharedConnection().Close();
+  SharedConnection().Open(db.connectionString() + u";Busy Timeout=100");
+  db.exec("BEGIN EXCLUSIVE");
+  const auto start = std::chrono::steady_clock::now();
+  const Error busy = errorOf([&] { appendWithDefaults(); });
+  const auto waited = std::chrono::steady_clock::now() - start;
+  db.exec("ROLLBACK");
+  EXPECT_EQ(busy.number(), kStandardFailure);
+  EXPECT_EQ(busy.description(), u"An unknown error has occurred!");
+  ASSERT_NE(busy.cause(), nullptr);
+  EXPECT_EQ(busy.cause()->kind, ErrorCause::Kind::Busy);
+  EXPECT_EQ(busy.causeText().rfind("database is busy: ", 0), 0u) << busy.causeText();
+  // Well short of the five seconds a string without the key waits.
+  EXPECT_LT(waited, std::chrono::seconds(3));
+
+  appendWithDefaults();
+  auto posted = makeRef<Recordset>();
+  posted->Open(u"SELECT group_concat(ref) AS refs FROM posted", &SharedConnection(), adOpenDynamic, adLockReadOnly);
+  EXPECT_EQ(posted->value(u"refs"), Variant(u"R-1"));
 }
 
 TEST_F(PostingsTest, RevenueCodeThatIsNoValueFailsUnderTheSource) {

@@ -4,8 +4,9 @@
 // or a "file:" URI) and may say "Mode=ReadOnly". A plain path that does not
 // exist is refused unless the string says "Create=Yes": SQLite would
 // otherwise create an empty database, and a mistyped path would then look
-// like a database without any procedures. Every connection waits up to five
-// seconds for a lock another connection holds, and enforces foreign keys.
+// like a database without any procedures. Every connection waits for a lock
+// another connection holds, five seconds unless "Busy Timeout" gives another
+// wait in milliseconds (0 fails at once), and enforces foreign keys.
 //
 // A command is either a procedure call, run by the procedure host, or plain
 // SQL, adapted (SqlDialect.h) and run as it stands. Both are prepared once
@@ -18,6 +19,7 @@
 #include "db/sqlite/SqliteProvider.h"
 
 #include <filesystem>
+#include <limits>
 #include <list>
 #include <unordered_map>
 
@@ -37,6 +39,23 @@ constexpr std::size_t kSqlCacheSize = 64;
 
 bool isYes(const std::optional<Text>& v) {
   return v && (equalsIgnoreCase(*v, u"Yes") || equalsIgnoreCase(*v, u"True") || *v == u"1");
+}
+
+// Many writers on one file, or a long report, can need longer than the
+// default; a host that would rather fail fast can ask for less.
+int busyTimeoutMs(const ConnectionString& cs) {
+  const std::optional<Text> given = cs.get({u"Busy Timeout", u"BusyTimeout"});
+  if (!given) return kBusyTimeoutMs;
+  long long ms = 0;
+  bool digits = !given->empty() && given->size() <= 10;
+  for (char16_t c : *given) {
+    if (c < u'0' || c > u'9') digits = false;
+    else ms = ms * 10 + (c - u'0');
+  }
+  if (!digits || ms > std::numeric_limits<int>::max()) {
+    openFailure(u"Busy Timeout must be a whole number of milliseconds: '" + *given + u"'");
+  }
+  return static_cast<int>(ms);
 }
 
 bool startsWithIgnoreCase(TextView s, TextView prefix) {
@@ -106,6 +125,7 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
       openFailure(u"Unknown Mode '" + *mode + u"' for the SQLite database (ReadOnly or ReadWrite)");
     }
   }
+  const int busyTimeout = busyTimeoutMs(cs);
   const bool create = isYes(cs.get({u"Create"}));
   const bool readOnly = flags == SQLITE_OPEN_READONLY;
   const std::string path = toDbUtf8(*source);
@@ -134,7 +154,7 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
   };
   if (rc != SQLITE_OK) refuse();
   sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_busy_timeout(raw, busyTimeout);
 
   // Reading the schema here makes a file that is not a database fail the
   // open rather than the first command.
