@@ -25,7 +25,7 @@ constexpr TextView kAppendStockCardSource = u"Drug: AppendStockCard Method";
 // The revenue code is a variant so that a client may pass a number or
 // Null; an object stands for its value, as it does for every text argument
 // (a client walking a result set passes rs("RevenueID") itself).
-Text revenueText(const Variant& strRevenueID) { return toTextOrEmpty(automation::valueOf(strRevenueID)); }
+Text revenueText(const Variant& strRevenueID) { return toCommandText(automation::valueOf(strRevenueID)); }
 
 void post(const db::CommandText& command) {
   auto answer = makeRef<Recordset>();

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "DrugFixture.h"
+#include "support/CommaLocale.h"
 #include "quillmere/Convert.h"
 
 namespace quillmere::test {
@@ -193,6 +194,21 @@ TEST_F(PostingsTest, APostingThatWaitsLongerThanTheBusyTimeoutSaysTheDatabaseIsB
   auto posted = makeRef<Recordset>();
   posted->Open(u"SELECT group_concat(ref) AS refs FROM posted", &SharedConnection(), adOpenDynamic, adLockReadOnly);
   EXPECT_EQ(posted->value(u"refs"), Variant(u"R-1"));
+}
+
+// A host that takes the user's locale (a decimal comma) still sends every
+// number with a period: a comma would be refused by the procedures, and
+// SQL Server reads '2,5' for a money parameter as 25.
+TEST_F(PostingsTest, CommandsCarryAPeriodWhateverTheLocale) {
+  CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma (package locales) is available";
+  processWithDefaults();
+  drug->AppendStockCard(u"H-1", u"P-001", u"AMX500", u"12/22/2026", u"R-1", 10, 2.5, 0.125, u"U1", u"DS", u"RB",
+                        u"20", u"30", u"RM1", 2, Variant(1.5));
+  const std::vector<Text> calls = procedureCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_NE(calls[0].find(u"'R-1 ','2','0.5','0','125.75','U1'"), Text::npos) << u8(calls[0]);
+  EXPECT_NE(calls[1].find(u"'12/22/2026','1.5','R-1','10','2.5','0.125','U1'"), Text::npos) << u8(calls[1]);
 }
 
 TEST_F(PostingsTest, RevenueCodeThatIsNoValueFailsUnderTheSource) {
