@@ -181,6 +181,37 @@ class ErrorsTest(DemoDatabase):
         self.assertTrue(os.path.exists(os.path.join(self.dir.name, "quillmere", "demo.db")))
 
 
+    def test_runs_starting_at_once_on_a_fresh_data_directory_share_one_demo_database(self):
+        fresh = os.path.join(self.dir.name, "fresh")
+        env = {k: v for k, v in dict(os.environ, XDG_DATA_HOME=fresh).items() if k != "QUILLMERE_CONNECT"}
+        runs = [subprocess.Popen([CLI, "--json", "numbers"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True, env=env) for _ in range(6)]
+        results = [(p.wait(timeout=120), *p.communicate()) for p in runs]
+        for code, out, err in results:
+            self.assertEqual(code, 0, err)
+            self.assertEqual(json.loads(out), json.loads(results[0][1]))
+        self.assertLessEqual(sum("created the demo database" in err for _, _, err in results), 1)
+        left = os.listdir(os.path.join(fresh, "quillmere"))
+        self.assertIn("demo.db", left)
+        self.assertEqual([name for name in left if "creating" in name], [])
+
+    def test_a_database_in_use_is_not_replaced(self):
+        import sqlite3
+        fresh = self.json("numbers")
+        client = sqlite3.connect(self.db, isolation_level=None)
+        try:
+            client.execute("SELECT count(*) FROM procedures").fetchall()
+            p = self.run_cli("create-db", self.db, "--replace", connect=False, expect=1)
+            self.assertIn("is in use and was not replaced", p.stderr)
+            # The client goes on with the file that still has the name.
+            client.execute("UPDATE tbDocumentCounter SET Counter = Counter + 1")
+            self.assertNotEqual(self.json("numbers"), fresh)
+        finally:
+            client.close()
+        self.run_cli("create-db", self.db, "--replace", connect=False)
+        self.assertEqual(self.json("numbers"), fresh)
+
+
 class InteractiveWarningTest(DemoDatabase):
     def test_the_warning_waits_for_enter_on_a_terminal(self):
         pid, fd = pty.fork()
