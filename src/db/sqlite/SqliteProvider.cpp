@@ -4,11 +4,11 @@
 // or a "file:" URI) and may say "Mode=ReadOnly". A plain path that does not
 // exist is refused unless the string says "Create=Yes": SQLite would
 // otherwise create an empty database, and a mistyped path would then look
-// like a database without any procedures, and a file on a network
-// filesystem is refused unless the string says "Mode=ReadOnly"
-// (NetworkFileSystem.h). Every connection waits for a lock
-// another connection holds, five seconds unless "Busy Timeout" gives another
-// wait in milliseconds (0 fails at once), and enforces foreign keys.
+// like a database without any procedures. A file on a network filesystem
+// is refused unless the string says "Mode=ReadOnly" (NetworkFileSystem.h).
+// Every connection waits for a lock another connection holds, five seconds
+// unless "Busy Timeout" gives another wait in milliseconds (0 fails at
+// once), and enforces foreign keys.
 //
 // A command is either a procedure call, run by the procedure host, or plain
 // SQL, adapted (SqlDialect.h) and run as it stands. Both are prepared once
