@@ -155,7 +155,7 @@ bool placeNew(const fs::path& from, const fs::path& to) {
     return true;
   }
   if (errno == EEXIST) return false;
-  if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP) {
+  if (errno == EPERM || errno == EOPNOTSUPP) {
     // A filesystem without hard links (FAT): nearly as good.
     std::error_code ec;
     if (fs::exists(to, ec)) return false;
