@@ -38,7 +38,7 @@ int checkDb(const Args& a, Session& s, Output&) {
   contract::CheckSamples& samples = options.samples;
   const std::pair<const char*, Text*> sampleOptions[] = {
       {"item", &samples.item},       {"location", &samples.location},
-      {"patient", &samples.patient}, {"station", &samples.station},
+      {"patient", &samples.patient}, {"hosp-num", &samples.hospitalNumber}, {"station", &samples.station},
       {"pending-ref", &samples.pendingReference}, {"pending-item", &samples.pendingItem},
   };
   for (const auto& [name, value] : sampleOptions) {
@@ -72,6 +72,7 @@ void addDatabaseCommands(std::vector<Command>& c) {
                 {{"item", "ITEM", "sample item code (default AMX500)"},
                  {"location", "CODE", "sample stock location holding the items (default 20)"},
                  {"patient", "IDNUM", "sample patient identification number (default 260101)"},
+                 {"hosp-num", "HOSPNUM", "the sample patient's hospital number (default 0004512)"},
                  {"station", "STATION", "sample requesting station (default NS3)"},
                  {"pending-ref", "REFNUM", "reference number of a pending request (default RF-7001)"},
                  {"pending-item", "ITEM", "an item pending on it (default CTX1G)"},

@@ -371,8 +371,13 @@ std::string defaultConnection() {
   std::filesystem::path db = dir / "demo.db";
   if (!std::filesystem::exists(db)) {
     std::filesystem::create_directories(dir);
-    createDemoDatabase(db.string(), false);
-    std::cerr << "quillmere: created the demo database " << db.string() << "\n";
+    try {
+      createDemoDatabase(db.string(), false);
+      std::cerr << "quillmere: created the demo database " << db.string() << "\n";
+    } catch (const Error&) {
+      // Another run made it first: its database is as good as ours.
+      if (!std::filesystem::exists(db)) throw;
+    }
   }
   return "Provider=SQLite;Data Source=" + db.string();
 }

@@ -289,9 +289,13 @@ SELECT r.RefNum, r.RequestNum, r.RequestDate, r.IdNum, r.HospNum,
 -- reference number), lowers on hand at the location, and closes the pending
 -- request of that reference number and item, which then leaves the pending
 -- list. Refused, with nothing changed: no pending request of that reference
--- number and item, an unknown item, stock location or target location, a
--- location that holds no stock of the item, a quantity or amount that is
--- not a number, a negative quantity issued, and more than is on hand.
+-- number and item, a request of another patient (its ID number, or its
+-- hospital number where it holds one) or of another station than the target
+-- location, an unknown item, stock location or target location, a location
+-- that holds no stock of the item, a quantity or amount that is not a
+-- number or lies outside what a money column holds on the server
+-- (±922337203685477.5807), a negative quantity issued, more than is on
+-- hand, and a stock whose totals would leave that range.
 INSERT INTO tbStockCard (Source, SummaryCode, HospNum, IdNum, DrugCode, TransDate, RevenueID,
                          RefNum, QuantityRequested, Quantity, QuantityRec, Amount, UserID,
                          DosageID, ClinicCode, ItemType, RequestByID, LocationCode,
@@ -310,6 +314,13 @@ SELECT raise_error('Drug_ProcessPending: ' || Problem) FROM (
     WHEN NOT EXISTS (SELECT 1 FROM tbPendingRequest r
                       WHERE r.RefNum = e.RefNum AND r.DrugCode = e.DrugCode AND r.Status = 'P')
       THEN 'no pending request ' || quote(?7) || ' for item ' || quote(?4)
+    WHEN rtrim(r.IdNum) <> rtrim(e.IdNum) COLLATE NOCASE
+      THEN 'pending request ' || quote(?7) || ' for item ' || quote(?4) || ' is not for ID number ' || quote(?3)
+    WHEN rtrim(r.HospNum) <> '' AND rtrim(r.HospNum) <> rtrim(coalesce(e.HospNum, '')) COLLATE NOCASE
+      THEN 'pending request ' || quote(?7) || ' for item ' || quote(?4) || ' is not for hospital number '
+           || quote(?2)
+    WHEN rtrim(r.StationID) <> '' AND rtrim(r.StationID) <> coalesce(e.TargetLocationCode, '') COLLATE NOCASE
+      THEN 'pending request ' || quote(?7) || ' for item ' || quote(?4) || ' is not from station ' || quote(?18)
     WHEN typeof(e.QuantityRequested) NOT IN ('integer', 'real')
       THEN 'the quantity requested is not a number: ' || quote(?8)
     WHEN typeof(e.Quantity) NOT IN ('integer', 'real')
@@ -318,6 +329,14 @@ SELECT raise_error('Drug_ProcessPending: ' || Problem) FROM (
       THEN 'the quantity received is not a number: ' || quote(?10)
     WHEN typeof(e.Amount) NOT IN ('integer', 'real')
       THEN 'the amount is not a number: ' || quote(?11)
+    WHEN NOT abs(e.QuantityRequested) <= 922337203685477.5807
+      THEN 'the quantity requested is out of range: ' || quote(?8)
+    WHEN NOT abs(e.Quantity) <= 922337203685477.5807
+      THEN 'the quantity issued is out of range: ' || quote(?9)
+    WHEN NOT abs(e.QuantityRec) <= 922337203685477.5807
+      THEN 'the quantity received is out of range: ' || quote(?10)
+    WHEN NOT abs(e.Amount) <= 922337203685477.5807
+      THEN 'the amount is out of range: ' || quote(?11)
     WHEN e.Quantity < 0
       THEN 'the quantity issued must not be negative: ' || quote(?9)
     WHEN st.DrugCode IS NULL
@@ -325,9 +344,13 @@ SELECT raise_error('Drug_ProcessPending: ' || Problem) FROM (
     WHEN st.OnHand < e.Quantity
       THEN printf('not enough stock of %s at location %s: %g on hand, %g to issue',
                   quote(?4), quote(?17), st.OnHand, e.Quantity)
+    WHEN NOT (abs(st.QuantityOut + e.Quantity) <= 922337203685477.5807
+              AND abs((st.OnHand - e.Quantity) * st.AverageCost) <= 922337203685477.5807)
+      THEN printf('the stock of %s at location %s would leave the range it can hold', quote(?4), quote(?17))
   END AS Problem
   FROM tbStockCard e
   LEFT JOIN tbStock st ON st.LocationCode = e.LocationCode AND st.DrugCode = e.DrugCode
+  LEFT JOIN tbPendingRequest r ON r.RefNum = e.RefNum AND r.DrugCode = e.DrugCode AND r.Status = 'P'
  WHERE e.EntryID = last_insert_rowid()
 ) WHERE Problem IS NOT NULL;
 UPDATE tbStock
@@ -373,9 +396,10 @@ SELECT raise_error('Drug_RevokePending: no pending request ' || quote(?1))
 -- QuantityOut), a return raises it (and adds to QuantityIn). Refused, with
 -- nothing changed: an unknown item, stock location or target location, a
 -- location that holds no stock of the item, a quantity or amount that is not
--- a number, a code that is not a whole number, a negative quantity, a
--- post-or-return code other than 1 and -1, and an issue of more than is on
--- hand.
+-- a number or lies outside what a money column holds on the server
+-- (±922337203685477.5807), a code that is not a whole number, a negative
+-- quantity, a post-or-return code other than 1 and -1, an issue of more than
+-- is on hand, and a stock whose totals would leave that range.
 INSERT INTO tbStockCard (Source, SummaryCode, HospNum, IdNum, DrugCode, TransDate, RevenueID,
                          RefNum, Quantity, QuantityRec, Amount, UserID, DosageID, ClinicCode,
                          ItemType, RequestByID, LocationCode, TargetLocationCode, RoomID,
@@ -410,6 +434,12 @@ SELECT raise_error('Drug_AddStockCard: ' || Problem) FROM (
       THEN 'the shift is not a whole number: ' || quote(?29)
     WHEN typeof(e.Senior) <> 'integer'
       THEN 'the senior citizen code is not a whole number: ' || quote(?30)
+    WHEN NOT abs(e.Quantity) <= 922337203685477.5807
+      THEN 'the quantity is out of range: ' || quote(?8)
+    WHEN NOT abs(e.QuantityRec) <= 922337203685477.5807
+      THEN 'the quantity received is out of range: ' || quote(?9)
+    WHEN NOT abs(e.Amount) <= 922337203685477.5807
+      THEN 'the amount is out of range: ' || quote(?10)
     WHEN e.Quantity < 0
       THEN 'the quantity must not be negative (a return is posted with the post-or-return code -1): '
            || quote(?8)
@@ -418,6 +448,11 @@ SELECT raise_error('Drug_AddStockCard: ' || Problem) FROM (
     WHEN e.PostOrReturn = 1 AND st.OnHand < e.Quantity
       THEN printf('not enough stock of %s at location %s: %g on hand, %g to issue',
                   quote(?4), quote(?16), st.OnHand, e.Quantity)
+    WHEN NOT (abs(st.OnHand - e.PostOrReturn * e.Quantity) <= 922337203685477.5807
+              AND abs(st.QuantityIn + e.Quantity) <= 922337203685477.5807
+              AND abs(st.QuantityOut + e.Quantity) <= 922337203685477.5807
+              AND abs((st.OnHand - e.PostOrReturn * e.Quantity) * st.AverageCost) <= 922337203685477.5807)
+      THEN printf('the stock of %s at location %s would leave the range it can hold', quote(?4), quote(?16))
   END AS Problem
   FROM tbStockCard e
   LEFT JOIN tbStock st ON st.LocationCode = e.LocationCode AND st.DrugCode = e.DrugCode

@@ -331,6 +331,18 @@ Sub Postings()
                        "Q6H", "rn.santos", "20", "NS3", "301", 1, "PH", "PH", "", "D", "", "", "I", 0, -1
   CheckEqual "a returned posting", OnHand("PCM500"), start - 15.5
   CheckEqual "QuantityIssued counts both", drug.QuantityIssued("260101", "PCM500"), issued + 7.5
+
+  ' The pending list's own columns as arguments stand for their values,
+  ' the variant revenue code as much as the reference number.
+  Dim pending, before
+  Set pending = drug.ListPendingRequests("260101", "NS3")
+  before = OnHand("CTX1G")
+  drug.ProcessRequests "0004512", "260101", "CTX1G", "12/22/2026", pending("RefNum"), 3, 3, 3, 255, "ph.reyes", _
+                       "Q8H", "rn.santos", "20", "NS3", "301", "RQ-5230", pending("RevenueID")
+  CheckEqual "ProcessRequests takes the list's columns", OnHand("CTX1G"), before - 3
+  drug.AppendStockCard "0004512", "260101", "CTX1G", "12/22/2026", pending.Fields("RefNum"), 1, 0, 85, _
+                       "ph.reyes", "Q8H", "rn.santos", "20", "NS3", "301", 1, pending.Fields("RevenueID")
+  CheckEqual "AppendStockCard takes the list's columns", OnHand("CTX1G"), before - 4
 End Sub
 
 Sub Teardown()

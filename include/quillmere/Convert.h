@@ -8,8 +8,10 @@
 //
 // Dates are automation dates: days since 30 December 1899 as a double. Text
 // forms of dates follow locale 0x0409 (12/31/2026, 12/31/2026 1:05:00 PM).
-// The decimal separator of a double's text is that of the process's current
-// C locale (LC_NUMERIC).
+// The decimal separator of a number's text (toText) is that of the
+// process's current C locale (LC_NUMERIC); a text read as a number takes
+// that separator, and a period too when the text has no other. What goes
+// into a command always carries a period, whatever the locale.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +35,12 @@ std::int32_t toInt32(const Variant& v);
 bool toBool(const Variant& v);  // numbers, True/False in any case, numeric text
 double toDate(const Variant& v);
 
-// Text of a number written straight into a command.
+// Text of a number written straight into a command: a period as decimal
+// separator whatever the locale.
 Text doubleToText(double d);
+// A variant as a command carries it: as toTextOrEmpty, with a period as
+// decimal separator whatever the locale.
+Text toCommandText(const Variant& v);
 Text int16ToText(std::int16_t i);
 Text boolToText(bool b);  // True / False
 Text dateToText(double date);

@@ -28,9 +28,10 @@ struct CheckSamples {
   Text item = u"AMX500";
   Text location = u"20";
   Text patient = u"260101";
+  Text hospitalNumber = u"0004512";    // the patient's hospital number
   Text station = u"NS3";
   Text pendingReference = u"RF-7001";  // a reference number with a request pending
-  Text pendingItem = u"CTX1G";         // an item pending on it, stocked at the location
+  Text pendingItem = u"CTX1G";         // an item pending on it for the patient at the station, stocked at the location
 };
 
 enum class WritingCalls {

@@ -19,7 +19,9 @@ namespace quillmere {
 // procedures and the rows every database starts with, and with
 // withDemoData also the demo pharmacy. An existing file at path is an error
 // (nothing is touched) unless replace is true, in which case it is replaced
-// once the new database is complete. Failures raise quillmere::Error with a
+// once the new database is complete, and refused while a connection has it
+// open. Of creations racing for one path, one succeeds and the others fail
+// as if the file had been there. Failures raise quillmere::Error with a
 // description that names the path; no half-made database is left behind.
 void createInventoryDatabase(const std::string& path, bool withDemoData, bool replace = false);
 

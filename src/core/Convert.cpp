@@ -206,8 +206,16 @@ long leadingExponent(const std::string& buf) {
 bool parseNumber(TextView text, ParsedNumber& out) {
   const TextView s = uptoNul(text);
   const std::size_t n = s.size();
-  const char point = localeDecimalPoint();
-  const char16_t group = point == ',' ? u'.' : u',';
+  char point = localeDecimalPoint();
+  char16_t group = point == ',' ? u'.' : u',';
+  // Command texts, stored data and scripts write a period whatever the
+  // locale: under another separator a text that lacks it and holds one
+  // period reads the period as the decimal separator, not as a group.
+  if (point != '.' && s.find(static_cast<char16_t>(point)) == TextView::npos &&
+      std::count(s.begin(), s.end(), u'.') == 1) {
+    point = '.';
+    group = u'\0';  // none: the text ends at a NUL
+  }
   std::size_t i = 0;
   auto skipBlanks = [&] {
     while (i < n && isBlank(s[i])) ++i;
@@ -1042,7 +1050,21 @@ double toDate(const Variant& v) {
   }
 }
 
-Text doubleToText(double d) { return doubleText(d, localeDecimalPoint()); }
+// A comma on the wire is misread: SQL Server takes '2,5' for a money
+// parameter as 25, and the embedded procedures refuse it.
+Text doubleToText(double d) { return doubleText(d, '.'); }
+
+Text toCommandText(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Empty:
+    case VarType::Null: return Text();
+    case VarType::Date:
+    case VarType::Bool:
+    case VarType::Text:
+    case VarType::Object: return toText(v);
+    default: return numberText(v, '.');
+  }
+}
 
 Text int16ToText(std::int16_t i) { return integerText(i); }
 

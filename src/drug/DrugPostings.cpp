@@ -9,6 +9,7 @@
 // procedure committed stays committed when a later step fails.
 #include "db/CommandText.h"
 #include "errors/ErrorHandling.h"
+#include "quillmere/Automation.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Drug.h"
 #include "root/ModuleData.h"
@@ -20,6 +21,11 @@ namespace {
 constexpr TextView kProcessRequestsSource = u"Drug: ProcessRequest Method";
 constexpr TextView kRevokePendingRequestSource = u"Drug: RevokePendingRequest Method";
 constexpr TextView kAppendStockCardSource = u"Drug: AppendStockCard Method";
+
+// The revenue code is a variant so that a client may pass a number or
+// Null; an object stands for its value, as it does for every text argument
+// (a client walking a result set passes rs("RevenueID") itself).
+Text revenueText(const Variant& strRevenueID) { return toCommandText(automation::valueOf(strRevenueID)); }
 
 void post(const db::CommandText& command) {
   auto answer = makeRef<Recordset>();
@@ -54,7 +60,7 @@ void Drug::ProcessRequests(const Text& strHospNum, const Text& strIdNum, const T
         .text(strIdNum)
         .text(strItemID)
         .text(strTransDate)
-        .text(toTextOrEmpty(strRevenueID))
+        .text(revenueText(strRevenueID))
         .text(strRefNum)
         .dbl(dblQuantity)
         .dbl(dblQuantityIssued)
@@ -92,7 +98,7 @@ void Drug::AppendStockCard(
         .text(strIdNum)
         .text(strItemID)
         .text(strTransDate)
-        .text(toTextOrEmpty(strRevenueID))
+        .text(revenueText(strRevenueID))
         .text(strRefNum)
         .dbl(dblQuantity)
         .dbl(dblQuantityRec)

@@ -281,6 +281,38 @@ TEST_F(LateBinding, ProcessRequestsAcceptsEveryPrefixOfItsOptionalParameters) {
   EXPECT_EQ(commandsTo(u"Drug_ProcessPending").size(), optional.size() + 1);
 }
 
+// A client walking the pending list passes the columns themselves:
+// rs.Fields("RevenueID") or rs("RevenueID") where a text is wanted stands for
+// the column's value, for the variant revenue code as for the reference number.
+TEST_F(LateBinding, PostingsTakeAResultSetsColumnsForTheirValues) {
+  db.procedure("Drug_ListPendingRequestsByStation", "SELECT 'RF-7' AS RefNum, 'RV' AS RevenueID, ?1, ?2, ?3, ?4");
+  db.procedure("Drug_ProcessPending", takingArguments(20));
+  db.procedure("Drug_AddStockCard", takingArguments(33));
+  RefPtr<Object> rs = object(call(drug, u"ListPendingRequests", {Variant(u"ID1"), Variant(u"NS3")}));
+  const Variant refNum = call(rs, u"Fields", {Variant(u"RefNum")});
+  InvokeResult byDefault = invoke(*rs, kDispIdValue, kCall, {Variant(u"RevenueID")});
+  ASSERT_TRUE(byDefault.ok());
+  const Variant columns[] = {call(rs, u"Fields", {Variant(u"RevenueID")}), byDefault.value};
+  for (const Variant& revenue : columns) {
+    ASSERT_EQ(revenue.type(), VarType::Object);
+    std::vector<Argument> process = {Variant(u"H1"), Variant(u"ID1"), Variant(u"AMX500"), Variant(u"12/22/2026"),
+                                     refNum,         Variant(2.0),    Variant(2.0),       Variant(0.0),
+                                     Variant(9.5),   Variant(u"U1"),  Variant(u"D1"),     Variant(u"RB"),
+                                     Variant(u"20"), Variant(u"NS3"), Variant(u"RM"),     Variant(u"RQ"),
+                                     revenue};
+    EXPECT_TRUE(call(drug, u"ProcessRequests", process).isEmpty());
+    EXPECT_NE(lastCommandTo(u"Drug_ProcessPending").find(u"'12/22/2026','RV','RF-7','2'"), Text::npos)
+        << test::u8(lastCommandTo(u"Drug_ProcessPending"));
+    std::vector<Argument> stockCard = {Variant(u"H1"), Variant(u"ID1"), Variant(u"AMX500"), Variant(u"12/22/2026"),
+                                       refNum,         Variant(2.0),    Variant(0.0),       Variant(9.5),
+                                       Variant(u"U1"), Variant(u"D1"),  Variant(u"RB"),     Variant(u"20"),
+                                       Variant(u"NS3"), Variant(u"RM"), Variant(std::int16_t{1}), revenue};
+    EXPECT_TRUE(call(drug, u"AppendStockCard", stockCard).isEmpty());
+    EXPECT_NE(lastCommandTo(u"Drug_AddStockCard").find(u"'12/22/2026','RV','RF-7','2'"), Text::npos)
+        << test::u8(lastCommandTo(u"Drug_AddStockCard"));
+  }
+}
+
 TEST_F(LateBinding, AppendStockCardAcceptsEveryPrefixOfItsOptionalParameters) {
   db.procedure("Drug_AddStockCard", takingArguments(33));
   // Parameters in their order: the 15 required, then the 18 optional with

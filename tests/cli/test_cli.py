@@ -479,6 +479,36 @@ class LateBindingTest(Host):
         self.assertGreater(self.json("call", "Drug", "ListProfile", "260101", "@empty")["count"], 0)
 
 
+class DemoDatabaseFileTest(Host):
+    def test_runs_starting_at_once_on_a_fresh_data_directory_share_one_demo_database(self):
+        fresh = os.path.join(self.dir.name, "fresh")
+        env = {k: v for k, v in dict(os.environ, XDG_DATA_HOME=fresh).items() if k != "QUILLMERE_CONNECT"}
+        runs = [subprocess.Popen([CLI, "--json", "numbers"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True, env=env) for _ in range(6)]
+        results = [(p.wait(timeout=120), *p.communicate()) for p in runs]
+        for code, out, err in results:
+            self.assertEqual(code, 0, err)
+            self.assertEqual(json.loads(out), json.loads(results[0][1]))
+        left = os.listdir(os.path.join(fresh, "quillmere"))
+        self.assertIn("demo.db", left)
+        self.assertEqual([name for name in left if "creating" in name or name.startswith(".")], [])
+
+    def test_a_database_in_use_is_not_replaced(self):
+        fresh = self.json("numbers")
+        client = sqlite3.connect(self.db, isolation_level=None)
+        try:
+            client.execute("SELECT count(*) FROM procedures").fetchall()
+            err = self.run_cli("create-db", self.db, "--replace", expect=1)[2]
+            self.assertIn("is in use and was not replaced", err)
+            # The client goes on with the file that still has the name.
+            client.execute("UPDATE tbDocumentCounter SET Counter = Counter + 1")
+            self.assertNotEqual(self.json("numbers"), fresh)
+        finally:
+            client.close()
+        self.run_cli("create-db", self.db, "--replace")
+        self.assertEqual(self.json("numbers"), fresh)
+
+
 class TerminalTest(Host):
     def test_the_warning_waits_for_enter_on_a_terminal(self):
         pid, fd = pty.fork()

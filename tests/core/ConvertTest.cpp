@@ -27,6 +27,7 @@
 #include "quillmere/Error.h"
 #include "quillmere/Object.h"
 #include "quillmere/Variant.h"
+#include "support/CommaLocale.h"
 #include "support/Printers.h"
 
 namespace quillmere {
@@ -293,36 +294,31 @@ TEST(ConvertToDouble, DecimalTextsReadAsStrtodReadsThem) {
   }
 }
 
-// A locale whose decimal separator is a comma: an installed one, or else
-// de_DE compiled from the locale sources into the build directory.
-const char* commaLocale() {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
-    if (std::setlocale(LC_NUMERIC, name)) return name;
-  }
-  const std::string dir = std::string(QUILLMERE_BINARY_DIR) + "/locale";
-  const std::string made = dir + "/de_DE.UTF-8";
-  const std::string command = "mkdir -p '" + dir + "' && { [ -d '" + made + "' ] || localedef -i de_DE -f UTF-8 '" +
-                              made + "' >/dev/null 2>&1; }";
-  if (std::system(command.c_str()) != 0) return nullptr;
-  setenv("LOCPATH", dir.c_str(), 1);
-  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") ? "de_DE.UTF-8" : nullptr;
-}
-
-// The decimal separator of a double's text and of a numeric text is the C
-// locale's; the display form keeps the period.
+// The decimal separator of a number's text and of a numeric text is the C
+// locale's; a text with a single period and no comma reads the period as
+// the separator, and what goes into a command and the display form keep
+// the period.
 TEST(ConvertToDouble, FollowsTheDecimalSeparatorOfTheCLocale) {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = previous ? previous : "C";
-  if (!commaLocale()) GTEST_SKIP() << "no locale with a decimal comma (package locales) is available";
+  test::CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma (package locales) is available";
   EXPECT_EQ(toText(Variant(1.5)), u"1,5");
   EXPECT_EQ(toText(Variant(1e-5)), u"1E-05");
   EXPECT_EQ(toText(Variant(Currency{15000})), u"1,5");
-  EXPECT_EQ(doubleToText(-0.25), u"-0,25");
   EXPECT_EQ(toDouble(Variant(u"1.000,5")), 1000.5);
+  EXPECT_EQ(toDouble(Variant(u"1.000.000")), 1000000.0);
   EXPECT_EQ(toDouble(Variant(u"1,5e3")), 1500.0);
+  EXPECT_EQ(toDouble(Variant(u"2.5")), 2.5);
+  EXPECT_EQ(toDouble(Variant(u"-0.125e1")), -1.25);
+  EXPECT_EQ(toInt16(Variant(u"2.5")), 2);
   EXPECT_EQ(toDisplayNumber(Variant(1.5)), u" 1.5");
   EXPECT_EQ(toDisplayNumber(Variant(u"2,5")), u" 2.5");
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(doubleToText(-0.25), u"-0.25");
+  EXPECT_EQ(doubleToText(125.75), u"125.75");
+  EXPECT_EQ(toCommandText(Variant(1.5)), u"1.5");
+  EXPECT_EQ(toCommandText(Variant(Currency{15000})), u"1.5");
+  EXPECT_EQ(toCommandText(Variant(std::int32_t{12})), u"12");
+  EXPECT_EQ(toCommandText(Variant::null()), u"");
+  EXPECT_EQ(toCommandText(Variant(u"2,5")), u"2,5");
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // and refuses.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <regex>
 
 #include "db/CommandText.h"
@@ -129,6 +131,40 @@ TEST_P(Quoting, AnyTextArrivesInTheProcedureUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, Quoting, testing::Values("UTF-8", "UTF-16le"),
                          [](const auto& info) { return info.param[4] == '8' ? "Utf8" : "Utf16"; });
+
+// Every connection opened while it lives takes texts of at most kLimit
+// bytes: SQLite refuses a longer argument as it would a gigabyte one.
+class LengthLimit {
+ public:
+  static constexpr int kLimit = 4096;
+  LengthLimit() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&lower)); }
+  ~LengthLimit() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&lower)); }
+
+ private:
+  static int lower(sqlite3* db, const char**, const void*) {
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLimit);
+    return SQLITE_OK;
+  }
+};
+
+TEST_P(Quoting, AnArgumentSqliteRefusesFailsTheWholeCall) {
+  db.exec("CREATE TABLE log(v TEXT)");
+  db.procedure("Store", "INSERT INTO log VALUES('before'); INSERT INTO log VALUES(?1); SELECT count(*) FROM log");
+  LengthLimit limit;
+  provider = openProvider(db.connectionString());
+  const Text fits(LengthLimit::kLimit / 4, u'x');
+  EXPECT_EQ(one(CommandText(u"Store").text(fits).str()), Variant(2));
+  const Text tooLong(LengthLimit::kLimit + 1, u'x');
+  const Error e = failure(CommandText(u"Store").text(tooLong).str());
+  EXPECT_EQ(e.number(), kErrCommandFailed);
+  EXPECT_NE(toUtf8(e.description()).find("Procedure 'Store' failed: argument 1 cannot be passed"), std::string::npos)
+      << e.what();
+  ASSERT_NE(e.cause(), nullptr);
+  EXPECT_EQ(e.cause()->kind, ErrorCause::Kind::Refused);
+  // Nothing of the call stays, the first statement included.
+  EXPECT_EQ(count(u"log"), 2);
+  EXPECT_EQ(one(u"SELECT count(*) FROM log WHERE v IS NULL"), Variant(0));
+}
 
 TEST_F(Host, StoredTextIsOrdinaryUtf8ForOtherPrograms) {
   db.exec("CREATE TABLE log(v TEXT)");

@@ -7,6 +7,7 @@
 
 #include "db/Provider.h"
 #include "db/ResultTable.h"
+#include "db/sqlite/NetworkFileSystem.h"
 #include "quillmere/Error.h"
 #include "support/TestDatabase.h"
 
@@ -150,6 +151,71 @@ TEST(ProviderSelect, ReadOnlyModeRefusesWrites) {
     }
   }
   EXPECT_EQ(scalar(*p, u"Inventory.dbo.Read '88'"), Variant(1));
+}
+
+TEST(ProviderSelect, BusyTimeoutIsAWholeNumberOfMilliseconds) {
+  TestDatabase db;
+  for (const char16_t* ms : {u"0", u"250", u"60000"}) {
+    EXPECT_NO_THROW(openProvider(db.connectionString() + u";Busy Timeout=" + ms)) << toUtf8(ms);
+  }
+  for (const char16_t* ms : {u"", u"-1", u"5s", u"2.5", u"99999999999", u"0x10"}) {
+    const Error e = openFailure(db.connectionString() + u";Busy Timeout=" + ms);
+    EXPECT_EQ(e.number(), kErrProviderFailure);
+    EXPECT_EQ(toUtf8(e.description()), "Busy Timeout must be a whole number of milliseconds: '" + toUtf8(ms) + "'");
+  }
+}
+
+// The filesystem type every path reports while it lives, as statfs would
+// on a share of that type.
+class FileSystemType {
+ public:
+  explicit FileSystemType(std::uint64_t type) {
+    current_ = type;
+    sqlite::setFileSystemTypeProbe([](const std::filesystem::path&) -> std::optional<std::uint64_t> { return current_; });
+  }
+  ~FileSystemType() { sqlite::setFileSystemTypeProbe(nullptr); }
+
+ private:
+  static inline std::uint64_t current_ = 0;
+};
+
+TEST(ProviderSelect, ADatabaseOnANetworkFilesystemOpensOnlyToRead) {
+  TestDatabase db;
+  db.setSwitch("88", 1);
+  const struct {
+    std::uint64_t type;
+    const char* name;  // empty: a local filesystem
+  } cases[] = {
+      {0x6969, "nfs"},  {0xFF534D42, "cifs"}, {0xFE534D42, "smb2"}, {0x517B, "smb"},
+      {0xEF53, ""},  // ext4
+      {0x01021994, ""},  // tmpfs
+      {0x65735546, ""},  // FUSE, which local filesystems use too
+  };
+  TempDirectory dir;
+  const Text missing = u"Provider=SQLite;Create=Yes;Data Source=" + pathText(dir.path() / "new.db");
+  const Text uri = u"Provider=SQLite;Data Source=file:" + pathText(db.path()) + u"?cache=private";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileSystemType type(c.type);
+    for (const Text& cs : {db.connectionString(), uri, missing}) {
+      if (!*c.name) {
+        EXPECT_NO_THROW(openProvider(cs)) << toUtf8(cs);
+        continue;
+      }
+      const Error e = openFailure(cs);
+      EXPECT_EQ(e.number(), kErrProviderFailure);
+      const std::string says = toUtf8(e.description());
+      EXPECT_NE(says.find("is on a network filesystem (" + std::string(c.name) + ")"), std::string::npos) << says;
+      EXPECT_NE(says.find("use SQL Server for several workstations"), std::string::npos) << says;
+    }
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "new.db"), !*c.name) << "created on the share";
+    std::filesystem::remove(dir.path() / "new.db");
+    auto reader = openProvider(db.connectionString() + u";Mode=ReadOnly");
+    EXPECT_EQ(scalar(*reader, u"SELECT KeyValue FROM tbInvSwitch"), Variant(1));
+  }
+  // In memory there is no file to ask about.
+  FileSystemType nfs(0x6969);
+  EXPECT_NO_THROW(openProvider(u"Provider=SQLite;Data Source=:memory:"));
 }
 
 TEST(ProviderSelect, AFileThatIsNotADatabaseFailsTheOpen) {

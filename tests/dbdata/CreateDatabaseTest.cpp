@@ -2,8 +2,12 @@
 // never half.
 #include "DemoFixture.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "quillmere/Convert.h"
 
@@ -57,7 +61,69 @@ TEST_F(DemoDatabaseTest, ReplacingMakesTheDatabaseAnew) {
   createDemoDatabase(pathUtf8(), true);
   conn_ = connect();
   EXPECT_DOUBLE_EQ(toDouble(query(u"Inventory.dbo.Drug_ChargeSlip").at(0, u"DispensingChargeSlip")), 10457);
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path_).concat(".creating")));
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".creating"), std::string::npos) << entry.path();
+  }
+}
+
+// Builders starting at once on a fresh path: one database appears, whole,
+// and every other builder is told that it exists.
+TEST(CreateDatabase, BuildersRacingForOnePathLeaveOneWholeDatabase) {
+  TempDirectory dir;
+  const auto path = dir.path() / "Inventory.db";
+  constexpr int kBuilders = 4;
+  std::vector<std::string> outcomes(kBuilders);
+  std::vector<std::thread> builders;
+  for (int b = 0; b < kBuilders; ++b) {
+    builders.emplace_back([&, b] {
+      try {
+        createDemoDatabase(utf8(path));
+        outcomes[b] = "created";
+      } catch (const Error& e) {
+        outcomes[b] = u8(e.description());
+      }
+    });
+  }
+  for (auto& t : builders) t.join();
+  EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), "created"), 1);
+  for (const std::string& o : outcomes) {
+    if (o != "created") {
+      EXPECT_NE(o.find("already exists"), std::string::npos) << o;
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Inventory.db"});
+  auto conn = makeRef<Connection>();
+  conn->Open(u"Provider=SQLite;Data Source=" + fromUtf8(utf8(path)));
+  EXPECT_NO_THROW(conn->Execute(u"Inventory.dbo.Drug_Info 'AMX500','20' "));
+}
+
+// A connected program would go on writing into the deleted file and hand
+// out again the numbers the new file starts from: replacing waits for it
+// to go.
+TEST_F(DemoDatabaseTest, ReplacingRefusesADatabaseInUse) {
+  post(u"Inventory.dbo.Drug_UpdateChargeSlip '1'");
+  const Error e = creationError(path_, true);
+  EXPECT_NE(u8(e.description()).find("is in use and was not replaced"), std::string::npos) << e.what();
+  post(u"Inventory.dbo.Drug_UpdateChargeSlip '1'");
+  EXPECT_DOUBLE_EQ(toDouble(query(*connect(), u"Inventory.dbo.Drug_ChargeSlip").at(0, u"DispensingChargeSlip")),
+                   10459);
+
+  // A program that opened the file but has not read it yet holds no lock;
+  // once the file is replaced it finds nothing to call in the old one.
+  sqlite3* late = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(pathUtf8().c_str(), &late, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  conn_->Close();
+  createDemoDatabase(pathUtf8(), true);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(late, "SELECT count(*) FROM procedures", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), 0);
+  sqlite3_finalize(s);
+  sqlite3_close(late);
+  conn_ = connect();
+  EXPECT_DOUBLE_EQ(toDouble(query(u"Inventory.dbo.Drug_ChargeSlip").at(0, u"DispensingChargeSlip")), 10457);
 }
 
 TEST(CreateDatabase, AFileThatIsNoDatabaseIsKeptUnlessReplaced) {

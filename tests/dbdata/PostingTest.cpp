@@ -113,6 +113,11 @@ TEST_F(PostingTest, RefusedStockCardEntriesChangeNothing) {
       {25, u"", "Drug_AddStockCard: the dispenser code is not a whole number: ''"},
       {29, u"day", "Drug_AddStockCard: the shift is not a whole number: 'day'"},
       {30, u"yes", "Drug_AddStockCard: the senior citizen code is not a whole number: 'yes'"},
+      // Beyond what the server's money columns hold, infinity included.
+      {8, u"1e308", "Drug_AddStockCard: the quantity is out of range: '1e308'"},
+      {8, u"922337203685478", "Drug_AddStockCard: the quantity is out of range: '922337203685478'"},
+      {9, u"1e999", "Drug_AddStockCard: the quantity received is out of range: '1e999'"},
+      {10, u"-1e308", "Drug_AddStockCard: the amount is out of range: '-1e308'"},
   };
   const Text before = fingerprint();
   for (const auto& c : cases) {
@@ -169,6 +174,16 @@ TEST_F(PostingTest, RefusedRequestsChangeNothing) {
       {11, u"P315", "Drug_ProcessPending: the amount is not a number: 'P315'"},
       {9, u"-1", "Drug_ProcessPending: the quantity issued must not be negative: '-1'"},
       {9, u"100000", "Drug_ProcessPending: not enough stock of 'CTX1G' at location '20'"},
+      {8, u"1e308", "Drug_ProcessPending: the quantity requested is out of range: '1e308'"},
+      {9, u"-1e999", "Drug_ProcessPending: the quantity issued is out of range: '-1e999'"},
+      {10, u"1e308", "Drug_ProcessPending: the quantity received is out of range: '1e308'"},
+      {11, u"1e308", "Drug_ProcessPending: the amount is out of range: '1e308'"},
+      // The request of another patient, or of another station.
+      {3, u"260105", "Drug_ProcessPending: pending request 'RF-7001' for item 'CTX1G' is not for ID number '260105'"},
+      {2, u"0015567",
+       "Drug_ProcessPending: pending request 'RF-7001' for item 'CTX1G' is not for hospital number '0015567'"},
+      {2, u"", "Drug_ProcessPending: pending request 'RF-7001' for item 'CTX1G' is not for hospital number ''"},
+      {18, u"NS2", "Drug_ProcessPending: pending request 'RF-7001' for item 'CTX1G' is not from station 'NS2'"},
   };
   const Text before = fingerprint();
   for (const auto& c : cases) {
@@ -179,6 +194,33 @@ TEST_F(PostingTest, RefusedRequestsChangeNothing) {
     EXPECT_EQ(fingerprint(), before);
   }
   EXPECT_EQ(pending(u"NS3"), 3u);
+}
+
+// Returns of values each within range, whose totals would not be: the
+// stock never reaches what the server's columns cannot hold.
+TEST_F(PostingTest, StockTotalsStayWithinWhatTheServerCanHold) {
+  auto ret = stockCardEntry();
+  ret[22] = u"-1";
+  ret[7] = u"500000000000000";
+  // At its average cost that much stock is worth more than a money column holds.
+  Text before = fingerprint();
+  EXPECT_EQ(u8(refusal(command(u"Drug_AddStockCard", ret)).description()),
+            "Drug_AddStockCard: the stock of 'AMX500' at location '20' would leave the range it can hold");
+  EXPECT_EQ(fingerprint(), before);
+
+  post(u"UPDATE tbStock SET AverageCost = 0 WHERE DrugCode = 'AMX500'");
+  post(command(u"Drug_AddStockCard", ret));
+  before = fingerprint();
+  EXPECT_EQ(u8(refusal(command(u"Drug_AddStockCard", ret)).description()),
+            "Drug_AddStockCard: the stock of 'AMX500' at location '20' would leave the range it can hold");
+  EXPECT_EQ(fingerprint(), before);
+  // The stock stays finite and answers issues by what is really on hand.
+  EXPECT_LT(onHand(u"20", u"AMX500"), 922337203685477.0);
+  auto issue = stockCardEntry();
+  issue[7] = u"600000000000000";
+  EXPECT_EQ(u8(refusal(command(u"Drug_AddStockCard", issue)).description())
+                .rfind("Drug_AddStockCard: not enough stock of 'AMX500' at location '20'", 0),
+            0u);
 }
 
 TEST_F(PostingTest, RevokingTakesEveryItemOfTheRequestOffThePendingList) {

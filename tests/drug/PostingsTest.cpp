@@ -2,9 +2,11 @@
 // a procedure's answer, and the standard handler around each.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "DrugFixture.h"
+#include "support/CommaLocale.h"
 #include "quillmere/Convert.h"
 
 namespace quillmere::test {
@@ -165,6 +167,48 @@ TEST_F(PostingsTest, ARefusalKeepsTheProceduresReasonAsItsCause) {
   const Error closed = errorOf([&] { appendWithDefaults(); });
   ASSERT_NE(closed.cause(), nullptr);
   EXPECT_NE(closed.cause()->kind, ErrorCause::Kind::Refused);
+}
+
+// Another connection holds the file longer than this connection's string
+// lets it wait: the posting fails, and beneath the general failure the host
+// reads that the database was busy, which a retry may cure.
+TEST_F(PostingsTest, APostingThatWaitsLongerThanTheBusyTimeoutSaysTheDatabaseIsBusy) {
+  db.exec("CREATE TABLE posted(ref TEXT)");
+  db.procedure("Drug_AddStockCard", "INSERT INTO posted VALUES(?7); SELECT ?33");
+  SharedConnection().Close();
+  SharedConnection().Open(db.connectionString() + u";Busy Timeout=100");
+  db.exec("BEGIN EXCLUSIVE");
+  const auto start = std::chrono::steady_clock::now();
+  const Error busy = errorOf([&] { appendWithDefaults(); });
+  const auto waited = std::chrono::steady_clock::now() - start;
+  db.exec("ROLLBACK");
+  EXPECT_EQ(busy.number(), kStandardFailure);
+  EXPECT_EQ(busy.description(), u"An unknown error has occurred!");
+  ASSERT_NE(busy.cause(), nullptr);
+  EXPECT_EQ(busy.cause()->kind, ErrorCause::Kind::Busy);
+  EXPECT_EQ(busy.causeText().rfind("database is busy: ", 0), 0u) << busy.causeText();
+  // Well short of the five seconds a string without the key waits.
+  EXPECT_LT(waited, std::chrono::seconds(3));
+
+  appendWithDefaults();
+  auto posted = makeRef<Recordset>();
+  posted->Open(u"SELECT group_concat(ref) AS refs FROM posted", &SharedConnection(), adOpenDynamic, adLockReadOnly);
+  EXPECT_EQ(posted->value(u"refs"), Variant(u"R-1"));
+}
+
+// A host that takes the user's locale (a decimal comma) still sends every
+// number with a period: a comma would be refused by the procedures, and
+// SQL Server reads '2,5' for a money parameter as 25.
+TEST_F(PostingsTest, CommandsCarryAPeriodWhateverTheLocale) {
+  CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma (package locales) is available";
+  processWithDefaults();
+  drug->AppendStockCard(u"H-1", u"P-001", u"AMX500", u"12/22/2026", u"R-1", 10, 2.5, 0.125, u"U1", u"DS", u"RB",
+                        u"20", u"30", u"RM1", 2, Variant(1.5));
+  const std::vector<Text> calls = procedureCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_NE(calls[0].find(u"'R-1 ','2','0.5','0','125.75','U1'"), Text::npos) << u8(calls[0]);
+  EXPECT_NE(calls[1].find(u"'12/22/2026','1.5','R-1','10','2.5','0.125','U1'"), Text::npos) << u8(calls[1]);
 }
 
 TEST_F(PostingsTest, RevenueCodeThatIsNoValueFailsUnderTheSource) {

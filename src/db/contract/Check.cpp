@@ -64,6 +64,7 @@ class Checker {
     samples_ = {{u"item", s.item},
                 {u"location", s.location},
                 {u"patient", s.patient},
+                {u"hospitalNumber", s.hospitalNumber},
                 {u"station", s.station},
                 {u"pendingReference", s.pendingReference},
                 {u"pendingItem", s.pendingItem}};

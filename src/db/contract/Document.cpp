@@ -51,6 +51,7 @@ std::map<Text, Text> exampleSamples() {
           {u"location", s.location},
           {u"patient", s.patient},
           {u"station", s.station},
+          {u"hospitalNumber", s.hospitalNumber},
           {u"pendingReference", s.pendingReference},
           {u"pendingItem", s.pendingItem},
           {u"generic", u"12"},

@@ -25,7 +25,7 @@ constexpr ArgumentForm kWord = ArgumentForm::BooleanWord;
 std::vector<Argument> postingHead() {
   return {
       {u"strSummaryCode", u"summary code: PH pharmacy, CS supply room", kText, u"PH"},
-      {u"strHospNum", u"hospital number", kText, u""},
+      {u"strHospNum", u"hospital number", kText, u"$hospitalNumber"},
       {u"strIdNum", u"patient's identification number", kText, u"$patient"},
       {u"strItemID", u"item code", kText, u"$pendingItem"},
       {u"strTransDate", u"transaction date, as the client sends it", kText, u"2026-01-01"},
@@ -65,6 +65,8 @@ std::vector<Argument> postedArguments() {
 const std::vector<const char16_t*> kPostingRefusals = {
     u"an unknown item, stock location or target location, or a location that holds no stock of the item",
     u"a quantity or amount that is not a number, or a negative quantity",
+    u"a quantity or amount outside what a money column holds (±922337203685477.5807), or a posting that would "
+    u"take the stock's totals outside it",
     u"an issue of more than is on hand",
 };
 
@@ -259,7 +261,7 @@ Contract makeContract() {
                              {u"strItemType", u"item type: D drug, S supply", kText, u"D"},
                              {u"strRequestByID", u"requested by", kText, u""},
                              {u"strLocationID", u"issuing stock location", kText, u"$location"},
-                             {u"strTargetLocationID", u"target location (the requesting station)", kText, u""},
+                             {u"strTargetLocationID", u"target location (the requesting station)", kText, u"$station"},
                              {u"strRoomID", u"room", kText, u""},
                              {u"strRequestNum", u"request number", kText, u""},
                          },
@@ -268,7 +270,9 @@ Contract makeContract() {
        {},
        true,
        [] {
-         std::vector<const char16_t*> r = {u"no pending request of that reference number and item"};
+         std::vector<const char16_t*> r = {u"no pending request of that reference number and item",
+                                           u"a request of another patient (its ID number, or its hospital number "
+                                           u"where it holds one), or from another station than the target location"};
          r.insert(r.end(), kPostingRefusals.begin(), kPostingRefusals.end());
          return r;
        }()},

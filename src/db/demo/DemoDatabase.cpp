@@ -1,19 +1,38 @@
 // Creating an Inventory database from the embedded SQL of db/.
 //
-// The database is built in a file beside the target and moved into place
-// only when it is complete, so a failure (bad SQL, a full disk, demo rows
-// that break a foreign key) never leaves a half-made database at the path,
-// and replacing an existing database keeps it until the new one is ready.
-// Foreign keys are enforced while the rows go in, which checks the demo
-// data against the schema every time a database is made.
+// The database is built in a file of its own beside the target (a unique
+// name, so that builders running at once never share one) and moved into
+// place only when it is complete, so a failure (bad SQL, a full disk, demo
+// rows that break a foreign key) never leaves a half-made database at the
+// path, and replacing an existing database keeps it until the new one is
+// ready. A new database appears at the path only if there is none yet: of
+// builders racing for a fresh path one wins, and the others find its
+// database there. Foreign keys are enforced while the rows go in, which
+// checks the demo data against the schema every time a database is made.
+//
+// Replacing refuses a database that is in use: a program connected to it
+// would go on writing into the deleted file, and hand out again the numbers
+// that the new file starts from. A connection to a database in WAL mode
+// (every database made here) holds a shared lock for as long as it is open,
+// so taking the file's lock exclusively tells whether any is; the lock is
+// kept until the new file has taken the old one's place.
 
 #include "quillmere/DemoDatabase.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
+#include <random>
 #include <stdexcept>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <unistd.h>
+#endif
 
 #include "db/Provider.h"
 #include "db/demo/EmbeddedSql.h"
@@ -65,10 +84,9 @@ bool isProcedureName(std::string_view name) {
 // SQLite's message as a std::runtime_error.
 class Database {
  public:
-  explicit Database(const fs::path& file) {
+  explicit Database(const fs::path& file, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
     std::u8string name = file.u8string();
-    int rc = sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
       std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
       sqlite3_close(db_);
@@ -88,6 +106,10 @@ class Database {
       throw std::runtime_error(why);
     }
   }
+
+  // Runs sql, answering SQLite's result code instead of throwing.
+  int tryExec(const char* sql) noexcept { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+  void busyTimeout(int ms) noexcept { sqlite3_busy_timeout(db_, ms); }
 
   bool hasRows(const char* sql) {
     sqlite3_stmt* stmt = nullptr;
@@ -109,6 +131,84 @@ void removeDatabaseFiles(const fs::path& file) {
     fs::remove(fs::path(file).concat(suffix), ignored);
   }
 }
+
+// A name beside the target that no other builder uses.
+fs::path uniqueBeside(const fs::path& target) {
+  std::random_device random;
+  const auto tag = (static_cast<unsigned long long>(random()) << 32) ^ random();
+  return fs::path(target).concat(".creating-" + std::to_string(tag));
+}
+
+// Moves the complete database `from` to `to` when nothing is there yet;
+// false, leaving both as they are, when something is.
+bool placeNew(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  const DWORD why = GetLastError();
+  if (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS) return false;
+  throw fs::filesystem_error("moving into place", from, to, std::error_code(static_cast<int>(why), std::system_category()));
+#else
+  // A hard link is made only where no file is, atomically; rename would
+  // replace a database another builder has just put there.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    fs::remove(from);
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (errno == EPERM || errno == EOPNOTSUPP) {
+    // A filesystem without hard links (FAT): nearly as good.
+    std::error_code ec;
+    if (fs::exists(to, ec)) return false;
+    fs::rename(from, to);
+    return true;
+  }
+  throw fs::filesystem_error("moving into place", from, to, std::error_code(errno, std::generic_category()));
+#endif
+}
+
+// The existing database at a path, held so that no connection uses it
+// while it is replaced. A file SQLite cannot open as a database is nobody's
+// database, and is replaced as it is.
+class ExclusiveHold {
+ public:
+  explicit ExclusiveHold(const fs::path& file, const std::string& path) {
+    try {
+      db_ = std::make_unique<Database>(file, SQLITE_OPEN_READWRITE);
+    } catch (const std::runtime_error&) {
+      return;
+    }
+    // A connection just ending its transaction gets a moment to finish.
+    db_->busyTimeout(250);
+    // Leaving WAL needs the file to itself: it fails while any connection
+    // has it open, and takes the WAL's contents into the file. The
+    // exclusive transaction then keeps the lock (exclusive locking mode)
+    // and, for a rollback-journal database, fails while one is in a
+    // transaction.
+    int rc = db_->tryExec("PRAGMA locking_mode = EXCLUSIVE");
+    if (rc == SQLITE_OK) rc = db_->tryExec("PRAGMA journal_mode = DELETE");
+    if (rc == SQLITE_OK) rc = db_->tryExec("BEGIN EXCLUSIVE");
+    if (rc == SQLITE_OK) rc = db_->tryExec("COMMIT");
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
+      fail("The database " + path +
+           " is in use and was not replaced: close the programs connected to it, then replace it");
+    }
+    if (rc != SQLITE_OK) db_.reset();
+  }
+
+  // Once the new file has taken the path: a program that opened the old
+  // file while it was held reads it only once the hold ends, and then finds
+  // no procedure, so that its calls fail instead of writing into a file
+  // that no longer has a name. No journal: its name is the new file's now.
+  void emptyReplaced() noexcept {
+    if (!db_) return;
+    if (db_->tryExec("PRAGMA journal_mode = OFF") == SQLITE_OK) db_->tryExec("DELETE FROM procedures");
+  }
+
+  void release() noexcept { db_.reset(); }
+
+ private:
+  std::unique_ptr<Database> db_;
+};
 
 void build(const fs::path& file, bool withDemoData) {
   Database db(file);
@@ -185,12 +285,23 @@ void createInventoryDatabase(const std::string& path, bool withDemoData, bool re
     fail("The database " + path + " already exists; ask to replace it to create it anew");
   }
 
-  fs::path building = fs::path(target).concat(".creating");
-  removeDatabaseFiles(building);
+  const fs::path building = uniqueBeside(target);
   try {
     build(building, withDemoData);
-    if (replace) removeDatabaseFiles(target);
-    fs::rename(building, target);
+    if (!replace || !fs::exists(target, ec)) {
+      if (!placeNew(building, target)) {
+        fail("The database " + path + " already exists; ask to replace it to create it anew");
+      }
+    } else {
+      ExclusiveHold old(target, path);
+      // Files beside the old database would be taken for the new one's.
+      for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(fs::path(target).concat(suffix), ec);
+#ifdef _WIN32
+      old.release();  // Windows moves no file over one that is open
+#endif
+      fs::rename(building, target);
+      old.emptyReplaced();
+    }
   } catch (const fs::filesystem_error& e) {
     removeDatabaseFiles(building);
     fail("Cannot create the database " + path + ": " + e.code().message());

@@ -182,25 +182,37 @@ void Database::step(sqlite3_stmt* s, TextView procedure) {
   sqlite3_reset(s);
 }
 
-void Database::bindArguments(sqlite3_stmt* s, const ProcedureCall& call) {
+void Database::bindArguments(sqlite3_stmt* s, const ProcedureCall& call, TextView procedure) {
   const int n = std::min(sqlite3_bind_parameter_count(s), static_cast<int>(call.args.size()));
   for (int i = 0; i < n; ++i) {
     const CallArgument& a = call.args[static_cast<std::size_t>(i)];
+    int rc = SQLITE_OK;
     switch (a.kind) {
-      case CallArgument::Kind::Integer: sqlite3_bind_int64(s, i + 1, a.integer); break;
-      case CallArgument::Kind::Real: sqlite3_bind_double(s, i + 1, a.real); break;
-      case CallArgument::Kind::Null: sqlite3_bind_null(s, i + 1); break;
+      case CallArgument::Kind::Integer: rc = sqlite3_bind_int64(s, i + 1, a.integer); break;
+      case CallArgument::Kind::Real: rc = sqlite3_bind_double(s, i + 1, a.real); break;
+      case CallArgument::Kind::Null: rc = sqlite3_bind_null(s, i + 1); break;
       case CallArgument::Kind::Text:
+        // The 64-bit lengths: an int would wrap for a text of 2 GB or more
+        // and bind a different value instead of refusing it.
         if (utf16_) {
           const TextView t = call.text(a);
-          sqlite3_bind_text16(s, i + 1, t.data(), static_cast<int>(t.size() * sizeof(char16_t)),
-                              SQLITE_STATIC);
+          rc = sqlite3_bind_text64(s, i + 1, reinterpret_cast<const char*>(t.data()),
+                                   static_cast<sqlite3_uint64>(t.size()) * sizeof(char16_t), SQLITE_STATIC,
+                                   SQLITE_UTF16);
         } else {
           const std::size_t at = argOffsets_[static_cast<std::size_t>(i)];
           const std::size_t len = argOffsets_[static_cast<std::size_t>(i) + 1] - at;
-          sqlite3_bind_text(s, i + 1, argBytes_.data() + at, static_cast<int>(len), SQLITE_STATIC);
+          rc = sqlite3_bind_text64(s, i + 1, argBytes_.data() + at, static_cast<sqlite3_uint64>(len), SQLITE_STATIC,
+                                   SQLITE_UTF8);
         }
         break;
+    }
+    // A value SQLite will not take (longer than its length limit, or no
+    // memory for it) leaves the parameter NULL: the body would run on
+    // without it and report success.
+    if (rc != SQLITE_OK) {
+      const std::string context = "argument " + std::to_string(i + 1) + " cannot be passed: ";
+      fail(kErrCommandFailed, procedure, context.c_str());
     }
   }
 }
@@ -295,7 +307,12 @@ bool Database::runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView 
   hasRaised_ = false;
   sqlite3_stmt* const s = batch.statements.front().get();
   encodeArguments(call);
-  bindArguments(s, call);
+  try {
+    bindArguments(s, call, procedure);
+  } catch (...) {
+    sqlite3_clear_bindings(s);
+    throw;
+  }
   // The first step takes the read lock, which brings the data version up
   // to date; from then on the statement reads that state of the file. A
   // statement that holds no read transaction after it (one that reads no
@@ -355,7 +372,7 @@ ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView proced
         if (k == batch.statements.size()) break;
       }
       current = batch.statements[k].get();
-      if (call) bindArguments(current, *call);
+      if (call) bindArguments(current, *call, procedure);
       const bool collectRows = sqlite3_column_count(current) > 0 && (!knownShape || k == answer);
       if (collectRows) result = newAnswer(batch, k);
       collect(current, sqlite3_step(current), collectRows ? result.get() : nullptr, procedure);

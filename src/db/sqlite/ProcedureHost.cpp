@@ -149,8 +149,12 @@ ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
     lookup_.reset(s);
   }
   sqlite3_stmt* q = lookup_.get();
-  sqlite3_bind_text16(q, 1, call.name.data(), static_cast<int>(call.name.size() * sizeof(char16_t)),
-                      SQLITE_STATIC);
+  if (sqlite3_bind_text64(q, 1, reinterpret_cast<const char*>(call.name.data()),
+                          static_cast<sqlite3_uint64>(call.name.size()) * sizeof(char16_t), SQLITE_STATIC,
+                          SQLITE_UTF16) != SQLITE_OK) {
+    sqlite3_clear_bindings(q);
+    db_.fail(kErrCommandFailed, call.name, "cannot look it up: ");
+  }
   const int rc = sqlite3_step(q);
   if (rc != SQLITE_ROW) {
     sqlite3_reset(q);

@@ -4,8 +4,11 @@
 // or a "file:" URI) and may say "Mode=ReadOnly". A plain path that does not
 // exist is refused unless the string says "Create=Yes": SQLite would
 // otherwise create an empty database, and a mistyped path would then look
-// like a database without any procedures. Every connection waits up to five
-// seconds for a lock another connection holds, and enforces foreign keys.
+// like a database without any procedures. A file on a network filesystem
+// is refused unless the string says "Mode=ReadOnly" (NetworkFileSystem.h).
+// Every connection waits for a lock another connection holds, five seconds
+// unless "Busy Timeout" gives another wait in milliseconds (0 fails at
+// once), and enforces foreign keys.
 //
 // A command is either a procedure call, run by the procedure host, or plain
 // SQL, adapted (SqlDialect.h) and run as it stands. Both are prepared once
@@ -18,10 +21,12 @@
 #include "db/sqlite/SqliteProvider.h"
 
 #include <filesystem>
+#include <limits>
 #include <list>
 #include <unordered_map>
 
 #include "db/ConnectionString.h"
+#include "db/sqlite/NetworkFileSystem.h"
 #include "db/sqlite/SqlDialect.h"
 #include "db/sqlite/TextCodec.h"
 #include "quillmere/Error.h"
@@ -39,8 +44,54 @@ bool isYes(const std::optional<Text>& v) {
   return v && (equalsIgnoreCase(*v, u"Yes") || equalsIgnoreCase(*v, u"True") || *v == u"1");
 }
 
+// Many writers on one file, or a long report, can need longer than the
+// default; a host that would rather fail fast can ask for less.
+int busyTimeoutMs(const ConnectionString& cs) {
+  const std::optional<Text> given = cs.get({u"Busy Timeout", u"BusyTimeout"});
+  if (!given) return kBusyTimeoutMs;
+  long long ms = 0;
+  bool digits = !given->empty() && given->size() <= 10;
+  for (char16_t c : *given) {
+    if (c < u'0' || c > u'9') digits = false;
+    else ms = ms * 10 + (c - u'0');
+  }
+  if (!digits || ms > std::numeric_limits<int>::max()) {
+    openFailure(u"Busy Timeout must be a whole number of milliseconds: '" + *given + u"'");
+  }
+  return static_cast<int>(ms);
+}
+
 bool startsWithIgnoreCase(TextView s, TextView prefix) {
   return s.size() >= prefix.size() && equalsIgnoreCase(s.substr(0, prefix.size()), prefix);
+}
+
+std::filesystem::path pathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+
+// The file a Data Source names: a path, or a "file:" URI's path (its
+// authority and query dropped); none for an in-memory database.
+std::optional<std::filesystem::path> fileOf(const Text& source) {
+  if (source == u":memory:") return std::nullopt;
+  if (!startsWithIgnoreCase(source, u"file:")) return pathOf(toDbUtf8(source));
+  TextView rest = TextView(source).substr(5);
+  rest = rest.substr(0, std::min(rest.find(u'?'), rest.find(u'#')));
+  if (rest.starts_with(u"//")) {
+    const std::size_t slash = rest.find(u'/', 2);
+    rest = slash == TextView::npos ? TextView() : rest.substr(slash);
+  }
+  if (rest.empty() || rest == u":memory:" || source.find(u"mode=memory") != Text::npos) return std::nullopt;
+  return pathOf(toDbUtf8(rest));
+}
+
+// Workstations that open one file on a share can corrupt it; reading alone
+// is safe.
+void refuseNetworkFileSystem(const Text& source) {
+  const auto file = fileOf(source);
+  if (!file) return;
+  const std::string network = networkFileSystemOf(*file);
+  if (network.empty()) return;
+  openFailure(u"The SQLite database " + source + u" is on a network filesystem (" + fromUtf8(network) +
+              u"). An embedded database serves one machine: use SQL Server for several workstations, or "
+              u"open the file with Mode=ReadOnly.");
 }
 
 class SqliteProvider final : public Provider {
@@ -106,6 +157,7 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
       openFailure(u"Unknown Mode '" + *mode + u"' for the SQLite database (ReadOnly or ReadWrite)");
     }
   }
+  const int busyTimeout = busyTimeoutMs(cs);
   const bool create = isYes(cs.get({u"Create"}));
   const bool readOnly = flags == SQLITE_OPEN_READONLY;
   const std::string path = toDbUtf8(*source);
@@ -118,12 +170,13 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
     flags |= SQLITE_OPEN_CREATE;
   } else {
     std::error_code ec;
-    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
-    if (!std::filesystem::exists(file, ec)) {
+    if (!std::filesystem::exists(pathOf(path), ec)) {
       openFailure(u"SQLite database file not found: " + *source +
                   (readOnly ? Text() : Text(u" (Create=Yes creates a new database)")));
     }
   }
+
+  if (!readOnly) refuseNetworkFileSystem(*source);
 
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
@@ -134,7 +187,7 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
   };
   if (rc != SQLITE_OK) refuse();
   sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_busy_timeout(raw, busyTimeout);
 
   // Reading the schema here makes a file that is not a database fail the
   // open rather than the first command.

@@ -101,7 +101,7 @@ class Database {
 
  private:
   void step(sqlite3_stmt* s, TextView procedure);
-  void bindArguments(sqlite3_stmt* s, const ProcedureCall& call);
+  void bindArguments(sqlite3_stmt* s, const ProcedureCall& call, TextView procedure);
   void readRow(sqlite3_stmt* s, ResultTable& table);
   void prepareNext(Batch& batch, TextView procedure);
   void encodeArguments(const ProcedureCall& call);
