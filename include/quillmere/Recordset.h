@@ -188,11 +188,17 @@ class Recordset : public Object {
   std::int32_t AbsolutePage() const;  // adPosBOF, adPosEOF at the ends
   void setAbsolutePage(std::int32_t page);  // 3001 outside 1..PageCount
 
+  // A client-side cursor is static whatever is asked for. 3705 while open.
   std::int32_t CursorType() const noexcept { return adOpenStatic; }
+  void setCursorType(std::int32_t cursorType);
+  // Read-only: 3251 for any other; 3705 while open.
   std::int32_t LockType() const noexcept { return adLockReadOnly; }
+  void setLockType(std::int32_t lockType);
   std::int32_t MaxRecords() const noexcept { return maxRecords_; }
   void setMaxRecords(std::int32_t maxRecords);  // 3705 while open; 3001 negative
+  // The command text of the rows held; 3705 while open.
   const Text& Source() const noexcept { return source_; }
+  void setSource(const Text& source);
   std::int32_t EditMode() const;  // adEditNone; 3021 without a current row
   std::int32_t Status() const;  // adRecUnmodified; 3021 without a current row
   bool Supports(std::int32_t cursorOptions) const;

@@ -44,20 +44,6 @@ Variant getRows(Recordset& rs, std::int32_t rows, const Variant& start, const Va
   return Variant(makeRef<RowArray>(rs.GetRows(rows, start, fields)));
 }
 Variant cloneOf(Recordset& rs, std::int32_t lockType) { return Variant(rs.Clone(lockType)); }
-void setSort(Recordset& rs, const Text& sort) { rs.setSort(sort); }
-void setCursorType(Recordset& rs, std::int32_t) {
-  // A client-side cursor is static whatever is asked for, as ADO's is.
-  if (rs.State() == adStateOpen) rs.setCursorLocation(rs.CursorLocation());
-}
-void setLockType(Recordset& rs, std::int32_t lockType) {
-  if (rs.State() == adStateOpen) rs.setCursorLocation(rs.CursorLocation());
-  if (lockType != adLockReadOnly && lockType != adLockUnspecified) Recordset::refuseChange();
-}
-void setSource(Recordset& rs, const Text&) {
-  if (rs.State() == adStateOpen) rs.setCursorLocation(rs.CursorLocation());
-  // A list's source is the command that filled it; the next call sets it.
-  Recordset::refuseChange();
-}
 void requery(Recordset& rs, std::int32_t options) { rs.Requery(options); }
 void refuse0(Recordset&) { Recordset::refuseChange(); }
 void refuse1(Recordset&, const Variant&) { Recordset::refuseChange(); }
@@ -115,7 +101,7 @@ constexpr Member kRecordsetMembers[] = {
     method<&Recordset::CompareBookmarks>(u"CompareBookmarks", 12, ValueType::Int32, kCompareParams),
     method<&Recordset::Move>(u"Move", 13, ValueType::Void, kMoveParams),
     getLet<&Recordset::Filter, &Recordset::setFilter>(u"Filter", 14, ValueType::Variant),
-    getLet<&Recordset::Sort, &setSort>(u"Sort", 15, ValueType::Text),
+    getLet<&Recordset::Sort, &Recordset::setSort>(u"Sort", 15, ValueType::Text),
     method<&Recordset::Find>(u"Find", 16, ValueType::Void, kFindParams),
     method<&getRows>(u"GetRows", 17, ValueType::Variant, kGetRowsParams),
     method<&Recordset::GetString>(u"GetString", 18, ValueType::Text, kGetStringParams),
@@ -123,10 +109,10 @@ constexpr Member kRecordsetMembers[] = {
     getOnly<&Recordset::PageCount>(u"PageCount", 20, ValueType::Int32),
     getLet<&Recordset::AbsolutePage, &Recordset::setAbsolutePage>(u"AbsolutePage", 21, ValueType::Int32),
     getLet<&Recordset::CursorLocation, &Recordset::setCursorLocation>(u"CursorLocation", 22, ValueType::Int32),
-    getLet<&Recordset::CursorType, &setCursorType>(u"CursorType", 23, ValueType::Int32),
-    getLet<&Recordset::LockType, &setLockType>(u"LockType", 24, ValueType::Int32),
+    getLet<&Recordset::CursorType, &Recordset::setCursorType>(u"CursorType", 23, ValueType::Int32),
+    getLet<&Recordset::LockType, &Recordset::setLockType>(u"LockType", 24, ValueType::Int32),
     getLet<&Recordset::MaxRecords, &Recordset::setMaxRecords>(u"MaxRecords", 25, ValueType::Int32),
-    getLet<&Recordset::Source, &setSource>(u"Source", 26, ValueType::Text),
+    getLet<&Recordset::Source, &Recordset::setSource>(u"Source", 26, ValueType::Text),
     getOnly<&activeConnection>(u"ActiveConnection", 27, ValueType::Variant),
     getOnly<&Recordset::EditMode>(u"EditMode", 28, ValueType::Int32),
     getOnly<&Recordset::Status>(u"Status", 29, ValueType::Int32),

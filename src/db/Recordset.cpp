@@ -113,6 +113,20 @@ void Recordset::setCursorLocation(std::int32_t location) {
   cursorLocation_ = location;
 }
 
+void Recordset::setCursorType(std::int32_t /*cursorType*/) {
+  if (State() == adStateOpen) raise(adErrObjectOpen, kOpenText);
+}
+
+void Recordset::setLockType(std::int32_t lockType) {
+  if (State() == adStateOpen) raise(adErrObjectOpen, kOpenText);
+  if (lockType != adLockReadOnly && lockType != adLockUnspecified) refuseChange();
+}
+
+void Recordset::setSource(const Text& source) {
+  if (State() == adStateOpen) raise(adErrObjectOpen, kOpenText);
+  source_ = source;
+}
+
 void Recordset::setMaxRecords(std::int32_t maxRecords) {
   if (State() == adStateOpen) raise(adErrObjectOpen, kOpenText);
   if (maxRecords < 0) invalidArgument();
@@ -317,7 +331,7 @@ void Recordset::rebuildView() {
     if (!keys.empty())
       std::stable_sort(view_.begin(), view_.end(), [&](std::uint32_t a, std::uint32_t b) {
         for (const detail::SortKey& k : keys) {
-          const int order = detail::compareForSort(rows.value(a, k.column), rows.value(b, k.column));
+          const int order = detail::compareForSort(rows, a, b, k.column);
           if (order != 0) return k.descending ? order > 0 : order < 0;
         }
         return false;

@@ -315,7 +315,12 @@ std::vector<SortKey> parseSort(TextView text, const db::ResultTable& table) {
   return keys;
 }
 
-int compareForSort(const Variant& a, const Variant& b) {
+int compareForSort(const db::ResultTable& table, std::size_t rowA, std::size_t rowB, std::size_t column) {
+  // Texts compare in place: a sort makes n log n comparisons, and a copy
+  // of both texts for each would cost more than the comparison.
+  if (table.type(rowA, column) == VarType::Text && table.type(rowB, column) == VarType::Text)
+    return compareTextIgnoringCase(table.textView(rowA, column), table.textView(rowB, column));
+  const Variant a = table.value(rowA, column), b = table.value(rowB, column);
   const bool aNull = a.isNull() || a.isEmpty(), bNull = b.isNull() || b.isEmpty();
   if (aNull || bNull) return aNull == bNull ? 0 : (aNull ? -1 : 1);
   const bool aText = a.type() == VarType::Text, bText = b.type() == VarType::Text;

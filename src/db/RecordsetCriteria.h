@@ -42,8 +42,8 @@ struct SortKey {
 };
 // "Col [ASC|DESC], ..."; empty text gives no keys. 3001, 3265 as above.
 std::vector<SortKey> parseSort(TextView text, const db::ResultTable& table);
-// The order of two values of one column: nulls first, numbers by value,
+// The order of two rows by one column: nulls first, numbers by value,
 // texts ignoring letter case, numbers before texts.
-int compareForSort(const Variant& a, const Variant& b);
+int compareForSort(const db::ResultTable& table, std::size_t rowA, std::size_t rowB, std::size_t column);
 
 }  // namespace quillmere::detail

@@ -250,16 +250,31 @@ TEST(ColumnTypes, OdbcSqlTypesBecomeTheFieldTypesClientsCompareWith) {
   EXPECT_EQ(db::ColumnType::fromSql(-150, 8000, 0, 1).type, 0);  // sql_variant: taken from the values
 }
 
-TEST_F(RecordsetTest, MaxRecordsLimitsTheRowsOfTheNextOpen) {
+// MaxRecords limits the rows of the next Open; it and the other settings
+// of how to open are refused while open.
+TEST_F(RecordsetTest, SettingsThatOnlyAClosedSetTakes) {
   auto rs = makeRef<Recordset>();
   rs->setMaxRecords(2);
-  rs->Open(db::CommandText(u"Items").int16(1).str(), conn.get());
+  rs->setCursorType(adOpenDynamic);
+  rs->setLockType(adLockReadOnly);
+  EXPECT_EQ(errorOf([&] { rs->setLockType(adLockOptimistic); }), adErrFeatureNotAvailable);
+  const Text command = db::CommandText(u"Items").int16(1).str();
+  rs->Open(command, conn.get());
   EXPECT_EQ(rs->RecordCount(), 2);
   rs->MoveLast();
   EXPECT_EQ(rs->value(u"Code"), Variant(u"B"));
-  EXPECT_EQ(errorOf([&] { rs->setMaxRecords(0); }), adErrObjectOpen);
+  EXPECT_EQ(rs->Source(), command);
+  EXPECT_EQ(rs->CursorType(), adOpenStatic);
+  EXPECT_EQ(rs->LockType(), adLockReadOnly);
+  const std::function<void()> settings[] = {
+      [&] { rs->setMaxRecords(0); },          [&] { rs->setCursorType(adOpenStatic); },
+      [&] { rs->setLockType(adLockReadOnly); }, [&] { rs->setSource(u"Items 1"); },
+      [&] { rs->setCursorLocation(adUseClient); }};
+  for (const auto& set : settings) EXPECT_EQ(errorOf(set), adErrObjectOpen);
   rs->Close();
   EXPECT_EQ(errorOf([&] { rs->setMaxRecords(-1); }), adErrInvalidArgument);
+  rs->setSource(u"Items 3");
+  EXPECT_EQ(rs->Source(), u"Items 3");
 }
 
 }  // namespace
