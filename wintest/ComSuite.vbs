@@ -281,6 +281,162 @@ Sub Lists()
   CheckEqual "ListPostedDrugs: omitted defaults are the defaults", omitted, given
 End Sub
 
+' The number and source that the failing call before left (Remember).
+Sub CheckError(name, number, source)
+  CheckEqual name & ": number", lastNumber, number
+  CheckEqual name & ": source", lastSource, source
+End Sub
+
+' A returned list as the client's own result set: walked, filtered, sorted,
+' searched, paged and enumerated. The postings of 260101, before Postings
+' adds to them: AMX500 9, CTX1G 3, AMX500 6 (returned), CTX1G 6, PCM500 8,
+' AML5 5, EntryID 1 to 6.
+Sub ReturnedLists()
+  Dim rs, copy, f, n, names, rows, s, bm, v
+  Set rs = drug.ListPostedDrugs("260101")
+  CheckEqual "list: RecordCount", rs.RecordCount, 6
+  CheckEqual "list: CursorLocation", rs.CursorLocation, 3
+  CheckEqual "list: CursorType static", rs.CursorType, 3
+  CheckEqual "list: LockType read-only", rs.LockType, 1
+  Check "list: ActiveConnection is Nothing", rs.ActiveConnection Is Nothing
+  CheckEqual "list: Supports bookmarks", rs.Supports(&H2000), True
+  CheckEqual "list: Supports AddNew", rs.Supports(&H1000400), False
+
+  ' For Each asks Fields for _NewEnum and walks its IEnumVARIANT.
+  n = 0
+  names = ""
+  For Each f In rs.Fields
+    n = n + 1
+    If n <= 3 Then names = names & f.Name & " "
+  Next
+  CheckEqual "For Each over the fields", n, rs.Fields.Count
+  CheckEqual "For Each in column order", names, "EntryID RefNum TransDate "
+  CheckEqual "Field.Type of a TEXT column", rs.Fields("DrugCode").Type, 202
+  CheckEqual "Field.Type of an INTEGER column", rs.Fields("EntryID").Type, 3
+  CheckEqual "Field.Type of a REAL column", rs.Fields("Quantity").Type, 5
+  CheckEqual "Field.DefinedSize", rs.Fields("EntryID").DefinedSize, 4
+  CheckEqual "Field.Precision", rs.Fields("EntryID").Precision, 10
+  CheckEqual "Field.ActualSize", rs.Fields("DrugCode").ActualSize, 12
+  CheckEqual "Field.OriginalValue", rs.Fields("DrugCode").OriginalValue, "AMX500"
+
+  rs.Filter = "DrugCode = 'AMX500'"
+  CheckEqual "Filter: count", rs.RecordCount, 2
+  CheckEqual "Filter: walk", Walk(rs, "EntryID", "DrugCode"), "1/AMX500 3/AMX500"
+  rs.Filter = "Quantity >= 6 AND DrugCode LIKE 'c*'"
+  CheckEqual "Filter: AND and LIKE", Walk(rs, "EntryID", "DrugCode"), "4/CTX1G"
+  rs.Filter = "TransDate > #1/1/2000# AND (DrugCode = 'PCM500' OR DrugCode = 'AML5')"
+  CheckEqual "Filter: dates, OR", Walk(rs, "EntryID", "DrugCode"), "5/PCM500 6/AML5"
+  rs.Filter = 0
+  CheckEqual "Filter cleared", rs.RecordCount, 6
+  CheckEqual "Filter reads back 0", rs.Filter, 0
+  On Error Resume Next
+  rs.Filter = "Nope = 1"
+  Remember
+  On Error GoTo 0
+  CheckError "Filter with an unknown column", 3265, "ADODB.Recordset"
+
+  rs.Sort = "DrugCode DESC, EntryID"
+  CheckEqual "Sort", Walk(rs, "EntryID", "DrugCode"), "5/PCM500 2/CTX1G 4/CTX1G 1/AMX500 3/AMX500 6/AML5"
+  rs.Sort = ""
+
+  rs.MoveFirst
+  rs.Find "DrugCode = 'PCM500'"
+  CheckEqual "Find", rs.AbsolutePosition, 5
+  rs.Find "DrugCode = 'CTX1G'", 1, -1
+  CheckEqual "Find backward, skipping the current row", rs.AbsolutePosition, 4
+  rs.Find "DrugCode = 'NOPE'"
+  CheckEqual "Find without a match ends at EOF", rs.EOF, True
+
+  rs.AbsolutePosition = 3
+  bm = rs.Bookmark
+  rs.MoveFirst
+  rs.Bookmark = bm
+  CheckEqual "Bookmark", rs.Fields("EntryID").Value, 3
+  CheckEqual "CompareBookmarks", rs.CompareBookmarks(bm, bm), 1
+
+  rs.PageSize = 4
+  CheckEqual "PageCount", rs.PageCount, 2
+  rs.AbsolutePage = 2
+  CheckEqual "AbsolutePage", rs.AbsolutePosition, 5
+  rs.Move -2
+  CheckEqual "Move back", rs.AbsolutePosition, 3
+  rs.Move 1, 1
+  CheckEqual "Move from the first", rs.AbsolutePosition, 2
+  On Error Resume Next
+  rs.AbsolutePage = 3
+  Remember
+  On Error GoTo 0
+  CheckError "AbsolutePage out of range", 3001, "ADODB.Recordset"
+
+  rs.MoveFirst
+  rows = rs.GetRows()
+  CheckEqual "GetRows: fields in the first dimension", UBound(rows, 1), rs.Fields.Count - 1
+  CheckEqual "GetRows: rows in the second", UBound(rows, 2), 5
+  CheckEqual "GetRows: a value", rows(3, 4), "PCM500"
+  CheckEqual "GetRows moves to EOF", rs.EOF, True
+  rs.MoveFirst
+  rows = rs.GetRows(2, , "DrugCode")
+  CheckEqual "GetRows: one field", UBound(rows, 1), 0
+  CheckEqual "GetRows: two rows", rows(0, 1), "CTX1G"
+
+  rs.Filter = "DrugCode = 'PCM500' OR DrugCode = 'AML5'"
+  s = rs.GetString(2, -1, ",", ";")
+  Check "GetString: the columns", InStr(s, ",PCM500,") > 0 And InStr(s, ",AML5,") > 0
+  CheckEqual "GetString: a delimiter after each row", Len(s) - Len(Replace(s, ";", "")), 2
+  rs.Filter = 0
+
+  Set copy = rs.Clone()
+  copy.MoveLast
+  CheckEqual "Clone walks on its own", copy.Fields("DrugCode").Value, "AML5"
+  CheckEqual "the original stays", rs.AbsolutePosition, 1
+
+  On Error Resume Next
+  rs.AddNew
+  Remember
+  On Error GoTo 0
+  CheckError "AddNew", 3251, "ADODB.Recordset"
+  On Error Resume Next
+  rs.Delete
+  Remember
+  On Error GoTo 0
+  CheckError "Delete", 3251, "ADODB.Recordset"
+  On Error Resume Next
+  rs.Fields(0).Value = 1
+  Remember
+  On Error GoTo 0
+  CheckError "a field's value", 3251, "ADODB.Recordset"
+  On Error Resume Next
+  rs.Requery
+  Remember
+  On Error GoTo 0
+  CheckError "Requery", 3251, "ADODB.Recordset"
+  rs.MoveLast
+  rs.MoveNext
+  On Error Resume Next
+  v = rs.Fields("DrugCode").Value
+  Remember
+  On Error GoTo 0
+  CheckError "a field at EOF", 3021, "ADODB.Field"
+  On Error Resume Next
+  drug.ListPostedDrugs("NOBODY").MoveFirst
+  Remember
+  On Error GoTo 0
+  CheckError "MoveFirst on an empty list", 3021, "ADODB.Recordset"
+
+  ' The next call refills the same object: the filter goes, the earlier
+  ' clone is closed.
+  rs.Filter = "DrugCode = 'AMX500'"
+  Check "a refill is the same object", drug.ListPostedDrugs("260102") Is rs
+  CheckEqual "a refill clears the filter", rs.Filter, 0
+  CheckEqual "a refill holds the new rows", rs.RecordCount, 2
+  CheckEqual "a clone of the earlier rows is closed", copy.State, 0
+  On Error Resume Next
+  copy.MoveFirst
+  Remember
+  On Error GoTo 0
+  CheckError "and refuses to walk", 3704, "ADODB.Recordset"
+End Sub
+
 Sub DocumentNumbers()
   Dim slip
   Set slip = CreateObject("Quillmere.ChargeSlip")
@@ -365,6 +521,7 @@ Values : Stopped "Values"
 Connect : Stopped "Connect"
 ItemLookup : Stopped "ItemLookup"
 Lists : Stopped "Lists"
+ReturnedLists : Stopped "ReturnedLists"
 DocumentNumbers : Stopped "DocumentNumbers"
 Postings : Stopped "Postings"
 Teardown : Stopped "Teardown"

@@ -173,12 +173,13 @@ std::wstring interfaceNameOf(ITypeInfo* from, const TYPEDESC& t) {
 // Calls the slot of f on itf with the arguments as given (each VARIANT's
 // type says how it is passed: VT_BYREF for a pointer). Answers the slot's
 // HRESULT.
-HRESULT callSlot(IUnknown* itf, const Function& f, std::vector<VARIANT>& args) {
-  std::vector<VARTYPE> types;
+// types: how each argument is passed, where that is not its VARIANT's type
+// (VT_VARIANT for a VARIANT passed by value).
+HRESULT callSlot(IUnknown* itf, const Function& f, std::vector<VARIANT>& args, std::vector<VARTYPE> types = {}) {
   std::vector<VARIANTARG*> values;
-  for (VARIANT& a : args) {
-    types.push_back(a.vt);
-    values.push_back(&a);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (types.size() <= i) types.push_back(args[i].vt);
+    values.push_back(&args[i]);
   }
   VARIANT result;
   VariantInit(&result);
@@ -218,10 +219,11 @@ class Slots {
     std::vector<VARIANT> args{byRef(vt, &out)};
     return callSlot(ptr_.get(), *f, args);
   }
-  HRESULT call(const std::wstring& name, std::vector<VARIANT> args, INVOKEKIND kind = INVOKE_FUNC) {
+  HRESULT call(const std::wstring& name, std::vector<VARIANT> args, INVOKEKIND kind = INVOKE_FUNC,
+               std::vector<VARTYPE> types = {}) {
     const Function* f = itf_ ? itf_->find(name, kind) : nullptr;
     if (!f) return DISP_E_MEMBERNOTFOUND;
-    return callSlot(ptr_.get(), *f, args);
+    return callSlot(ptr_.get(), *f, args, std::move(types));
   }
 
  private:
@@ -625,6 +627,163 @@ void apartments(const Library& lib, const std::wstring& database) {
          "this apartment keeps its own connection");
 }
 
+VARIANT missingArg() {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_ERROR;
+  v.scode = DISP_E_PARAMNOTFOUND;
+  return v;
+}
+
+// A returned list through the result set's own slots: filtered, sorted,
+// searched, paged, read as an array, its fields enumerated and typed. The
+// postings of 260101: AMX500, CTX1G, AMX500, CTX1G, PCM500, AML5.
+void returnedList(const Library& lib, Slots& drug) {
+  OwnedBstr idNum(L"260101"), none(L""), none2(L"");
+  short option = 1;
+  IDispatch* listPtr = nullptr;
+  expect(drug.call(L"ListPostedDrugs", {bstrRef(&idNum.b), byRef(VT_I2, &option), bstrRef(&none.b),
+                                        bstrRef(&none2.b), byRef(VT_DISPATCH, &listPtr)}) == S_OK &&
+             listPtr,
+         "ListPostedDrugs through its slot");
+  if (!listPtr) return;
+  ComPtr<IDispatch> list;
+  *list.put() = listPtr;
+  Slots rs(lib, list.get(), L"_Recordset");
+  expect(static_cast<bool>(rs), "_Recordset through its IID");
+  if (!rs) return;
+  auto count = [&] {
+    LONG n = -1;
+    rs.get(L"RecordCount", VT_I4, n);
+    return n;
+  };
+  auto position = [&] {
+    LONG n = 0;
+    rs.get(L"AbsolutePosition", VT_I4, n);
+    return n;
+  };
+
+  OwnedBstr criteria(L"DrugCode = 'AMX500' OR DrugCode = 'AML5'");
+  VARIANT filter;
+  VariantInit(&filter);
+  filter.vt = VT_BSTR;
+  filter.bstrVal = criteria.b;
+  expect(rs.call(L"Filter", {filter}, INVOKE_PROPERTYPUT, {VT_VARIANT}) == S_OK && count() == 3,
+         "Filter through its put slot: " + std::to_string(count()));
+  OwnedBstr sort(L"EntryID DESC");
+  VARIANT sortArg;
+  VariantInit(&sortArg);
+  sortArg.vt = VT_BSTR;
+  sortArg.bstrVal = sort.b;
+  expect(rs.call(L"Sort", {sortArg}, INVOKE_PROPERTYPUT) == S_OK, "Sort through its put slot");
+  OwnedBstr find(L"DrugCode = 'AMX500'");
+  VARIANT findArg, skip, direction;
+  VariantInit(&findArg);
+  findArg.vt = VT_BSTR;
+  findArg.bstrVal = find.b;
+  VariantInit(&skip);
+  skip.vt = VT_I4;
+  skip.lVal = 0;
+  VariantInit(&direction);
+  direction.vt = VT_I4;
+  direction.lVal = 1;
+  // AML5 (6) first, then AMX500 3 and 1.
+  expect(rs.call(L"Find", {findArg, skip, direction, missingArg()}, INVOKE_FUNC,
+                 {VT_BSTR, VT_I4, VT_I4, VT_VARIANT}) == S_OK &&
+             position() == 2,
+         "Find through its slot: " + std::to_string(position()));
+
+  VARIANT clear;
+  VariantInit(&clear);
+  clear.vt = VT_I4;
+  clear.lVal = 0;
+  rs.call(L"Filter", {clear}, INVOKE_PROPERTYPUT, {VT_VARIANT});
+  VARIANT pageSize;
+  VariantInit(&pageSize);
+  pageSize.vt = VT_I4;
+  pageSize.lVal = 4;
+  LONG pages = 0;
+  expect(count() == 6 && rs.call(L"PageSize", {pageSize}, INVOKE_PROPERTYPUT) == S_OK &&
+             rs.get(L"PageCount", VT_I4, pages) == S_OK && pages == 2,
+         "PageSize and PageCount through their slots");
+
+  rs.call(L"MoveFirst", {});
+  VARIANT rows, all;
+  VariantInit(&rows);
+  VariantInit(&all);
+  all.vt = VT_I4;
+  all.lVal = -1;
+  const HRESULT got = rs.call(L"GetRows", {all, missingArg(), missingArg(), byRef(VT_VARIANT, &rows)}, INVOKE_FUNC,
+                              {VT_I4, VT_VARIANT, VT_VARIANT, VT_VARIANT | VT_BYREF});
+  LONG fields = -1, last = -1;
+  if (got == S_OK && rows.vt == (VT_ARRAY | VT_VARIANT) && SafeArrayGetDim(rows.parray) == 2) {
+    SafeArrayGetUBound(rows.parray, 1, &fields);
+    SafeArrayGetUBound(rows.parray, 2, &last);
+  }
+  expect(got == S_OK && fields == 15 && last == 5, "GetRows through its slot: a 16 by 6 array (" + hex(got) + ")");
+  if (fields == 15 && last == 5) {
+    // EntryID 1 to 6 in the sort's order, descending.
+    VARIANT cell;
+    VariantInit(&cell);
+    LONG at[2] = {3, 5};
+    SafeArrayGetElement(rows.parray, at, &cell);
+    expect(cell.vt == VT_BSTR && textOf(cell.bstrVal) == L"AMX500", "GetRows: the drug code of the last row");
+    VariantClear(&cell);
+  }
+  VariantClear(&rows);
+
+  // Fields, and For Each's enumerator behind _NewEnum.
+  IDispatch* fieldsPtr = nullptr;
+  expect(rs.call(L"Fields", {missingArg(), byRef(VT_DISPATCH, &fieldsPtr)}, INVOKE_PROPERTYGET,
+                 {VT_VARIANT, VT_DISPATCH | VT_BYREF}) == S_OK &&
+             fieldsPtr,
+         "Fields through its slot");
+  if (!fieldsPtr) return;
+  ComPtr<IDispatch> fieldsObject;
+  *fieldsObject.put() = fieldsPtr;
+  Slots fieldSlots(lib, fieldsObject.get(), L"_Fields");
+  IDispatch* enumPtr = nullptr;
+  expect(fieldSlots.call(L"_NewEnum", {byRef(VT_DISPATCH, &enumPtr)}) == S_OK && enumPtr,
+         "_NewEnum through its slot");
+  if (!enumPtr) return;
+  ComPtr<IEnumVARIANT> enumerator;
+  enumPtr->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(enumerator.put()));
+  enumPtr->Release();
+  expect(static_cast<bool>(enumerator), "the enumerator answers IEnumVARIANT");
+  if (!enumerator) return;
+  std::vector<std::wstring> names;
+  std::vector<LONG> types;
+  VARIANT item;
+  VariantInit(&item);
+  ULONG fetched = 0;
+  while (names.size() < 100 && enumerator->Next(1, &item, &fetched) == S_OK && fetched == 1) {
+    if (item.vt == VT_DISPATCH && item.pdispVal) {
+      Slots field(lib, item.pdispVal, L"_Field");
+      BSTR name = nullptr;
+      LONG type = -1;
+      field.get(L"Name", VT_BSTR, name);
+      field.get(L"Type", VT_I4, type);
+      names.push_back(textOf(name));
+      types.push_back(type);
+      SysFreeString(name);
+    }
+    VariantClear(&item);
+  }
+  expect(names.size() == 16 && names[0] == L"EntryID" && names[3] == L"DrugCode",
+         "IEnumVARIANT walks the fields in order: " + std::to_string(names.size()));
+  expect(types.size() == 16 && types[0] == 3 && types[3] == 202 && types[5] == 5,
+         "each field's Type through its slot: adInteger, adVarWChar, adDouble");
+  ComPtr<IEnumVARIANT> again;
+  expect(enumerator->Reset() == S_OK && enumerator->Skip(15) == S_OK && enumerator->Clone(again.put()) == S_OK &&
+             again && again->Next(1, &item, &fetched) == S_OK && fetched == 1 &&
+             again->Next(1, &item, &fetched) == S_FALSE,
+         "Reset, Skip and Clone of the enumerator");
+  VariantClear(&item);
+
+  const HRESULT refused = rs.call(L"AddNew", {missingArg(), missingArg()}, INVOKE_FUNC, {VT_VARIANT, VT_VARIANT});
+  expect(refused == static_cast<HRESULT>(0x800A0CB3), "AddNew through its slot refuses with 3251: " + hex(refused));
+}
+
 void mainJobs(const Library& lib, const std::wstring& database) {
   ComPtr<IUnknown> rootObject = create(lib.classOfInterface.at(L"_clsDrug"));
   Slots root(lib, rootObject.get(), L"_clsDrug");
@@ -701,6 +860,7 @@ void mainJobs(const Library& lib, const std::wstring& database) {
     expect(rs && rs.get(L"RecordCount", VT_I4, count) == S_OK, "RecordCount through its slot");
     expect(rows == 2 && count == 2, "two pending requests walked: " + std::to_string(rows));
   }
+  returnedList(lib, drug);
 
   IDispatch* slipPtr = nullptr;
   drug.get(L"ChargeSlip", VT_DISPATCH, slipPtr);

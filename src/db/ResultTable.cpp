@@ -27,13 +27,15 @@ constexpr std::uint64_t kMaxInlineLength = (std::uint64_t{1} << 24) - 1;
 
 }  // namespace
 
-ColumnNames::ColumnNames(std::vector<Text> n) : names(std::move(n)), distinct(true) {
+ColumnNames::ColumnNames(std::vector<Text> n, std::vector<ColumnType> t)
+    : names(std::move(n)), types(std::move(t)), distinct(true) {
+  if (!types.empty()) types.resize(names.size());
   for (std::size_t i = 0; i < names.size() && distinct; ++i)
     for (std::size_t j = i + 1; j < names.size() && distinct; ++j) distinct = !equalsIgnoreCase(names[i], names[j]);
 }
 
-ResultTable::ResultTable(std::vector<Text> columnNames)
-    : ResultTable(std::make_shared<const ColumnNames>(std::move(columnNames))) {}
+ResultTable::ResultTable(std::vector<Text> columnNames, std::vector<ColumnType> columnTypes)
+    : ResultTable(std::make_shared<const ColumnNames>(std::move(columnNames), std::move(columnTypes))) {}
 
 ResultTable::ResultTable(ColumnNamesPtr columnNames)
     : names_(std::move(columnNames)), columns_(names_->names.size()) {}

@@ -22,20 +22,48 @@
 
 namespace quillmere::db {
 
+// What a provider knows of a column's data type, as ADO's Field reports it:
+// the DataTypeEnum, the defined size (characters for texts, bytes for fixed
+// types, -1 when the type has no maximum), precision and scale (255 where
+// they do not apply) and whether the column may hold nulls. A column whose
+// type the provider cannot name (an SQLite expression without a declared
+// type) has type 0 and takes its type from its values.
+struct ColumnType {
+  std::int32_t type = 0;
+  std::int32_t definedSize = -1;
+  std::uint8_t precision = 255;
+  std::uint8_t scale = 255;
+  bool nullable = true;
+
+  // From SQLite's declared type ("NVARCHAR(40)", "INTEGER", "DECIMAL(10,2)"),
+  // by the declared type's own name first and by SQLite's affinity rules
+  // for the rest; empty gives type 0.
+  static ColumnType fromDeclared(TextView declared);
+  // From ODBC's SQLDescribeCol: the SQL type, column size, decimal digits
+  // and nullability (SQL_NO_NULLS 0, SQL_NULLABLE 1, SQL_NULLABLE_UNKNOWN 2).
+  static ColumnType fromSql(std::int16_t sqlType, std::uint64_t columnSize, std::int16_t decimalDigits,
+                            std::int16_t nullable);
+  // For a column of type 0: the type its values have (the first value that
+  // is not null decides; a column of nulls only is a text).
+  static ColumnType fromValue(VarType valueType);
+};
+
 // The column names of an answer, shared by every answer of one prepared
 // statement. `distinct` says no two names are equal ignoring case, so a
 // name found at an expected position is the one a search from the start
-// would find.
+// would find. `types` is empty when the provider gave none, else one per
+// column.
 struct ColumnNames {
-  explicit ColumnNames(std::vector<Text> names);
+  explicit ColumnNames(std::vector<Text> names, std::vector<ColumnType> types = {});
   std::vector<Text> names;
+  std::vector<ColumnType> types;
   bool distinct;
 };
 using ColumnNamesPtr = std::shared_ptr<const ColumnNames>;
 
 class ResultTable {
  public:
-  explicit ResultTable(std::vector<Text> columnNames);
+  explicit ResultTable(std::vector<Text> columnNames, std::vector<ColumnType> columnTypes = {});
   explicit ResultTable(ColumnNamesPtr columnNames);
   ~ResultTable();
   ResultTable(const ResultTable&) = delete;
@@ -44,6 +72,10 @@ class ResultTable {
   std::size_t columnCount() const noexcept { return columns_; }
   std::size_t rowCount() const noexcept { return rows_; }
   const Text& columnName(std::size_t col) const { return names_->names.at(col); }
+  // The column's type as the provider described it; type 0 when it did not.
+  ColumnType columnType(std::size_t col) const noexcept {
+    return col < names_->types.size() ? names_->types[col] : ColumnType{};
+  }
   // Case-insensitive, as ADO's Fields collection looks names up: the first
   // column of that name. `expected` is where the caller guesses it is
   // (readers mostly go through the columns in order); a wrong guess only

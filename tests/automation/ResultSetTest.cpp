@@ -118,8 +118,8 @@ TEST_F(ResultSetTest, TheFieldsCollectionCountsNamesAndTypesItsFields) {
     names.push_back(toText(get(field, u"Name")));
   }
   EXPECT_EQ(names, (std::vector<Text>{u"DrugCode", u"Qty", u"Price"}));
-  EXPECT_EQ(get(object(get(fields, u"Item", {Variant(u"DrugCode")})), u"Type"),
-            Variant(std::int32_t{static_cast<std::int32_t>(VarType::Text)}));
+  // The column's data type (adVarWChar for a TEXT column), not the value's.
+  EXPECT_EQ(get(object(get(fields, u"Item", {Variant(u"DrugCode")})), u"Type"), Variant(std::int32_t{202}));
   // An index given as a double or 16-bit number is a position too.
   EXPECT_EQ(get(object(get(fields, u"Item", {Variant(1.0)})), u"Name"), Variant(u"Qty"));
   EXPECT_EQ(get(object(byDefault(rs, {Variant(std::int16_t{2})})), u"Name"), Variant(u"Price"));

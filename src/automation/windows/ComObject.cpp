@@ -19,6 +19,7 @@
 #include "ComValues.h"
 #include "Module.h"
 #include "automation/Dispatcher.h"
+#include "automation/ResultSet.h"
 #include "errors/ErrorHandling.h"
 
 namespace quillmere::com {
@@ -51,11 +52,18 @@ struct ErrorInfoFace {
   ComObject* owner;
 };
 
+// IEnumVARIANT, the face of an enumerator (what For Each walks).
+struct EnumFace {
+  const VtblEntry* vtbl;
+  ComObject* owner;
+};
+
 }  // namespace
 
 struct ComObject {
   const VtblEntry* dual;  // first: this pointer is the object's IUnknown
   ErrorInfoFace errorInfo;
+  EnumFace enumFace;  // answered only when target is a VariantEnumerator
   std::atomic<ULONG> refs;
   RefPtr<Object> target;
   const ClassInfo* info;
@@ -78,6 +86,57 @@ HRESULT STDMETHODCALLTYPE errInterfaceSupportsErrorInfo(ErrorInfoFace* self, REF
 }
 const VtblEntry kErrorInfoVtbl[] = {entry(&errQueryInterface), entry(&errAddRef), entry(&errRelease),
                                     entry(&errInterfaceSupportsErrorInfo)};
+
+automation::VariantEnumerator& enumeratorOf(EnumFace* self) {
+  return static_cast<automation::VariantEnumerator&>(*self->owner->target);
+}
+
+HRESULT STDMETHODCALLTYPE enumQueryInterface(EnumFace* self, REFIID iid, void** out) {
+  return objQueryInterface(self->owner, iid, out);
+}
+ULONG STDMETHODCALLTYPE enumAddRef(EnumFace* self) { return objAddRef(self->owner); }
+ULONG STDMETHODCALLTYPE enumRelease(EnumFace* self) { return objRelease(self->owner); }
+
+HRESULT STDMETHODCALLTYPE enumNext(EnumFace* self, ULONG count, VARIANT* values, ULONG* fetched) {
+  if (fetched) *fetched = 0;
+  if (count == 0) return S_OK;
+  if (!values || (count > 1 && !fetched)) return E_POINTER;
+  ULONG done = 0;
+  try {
+    for (Variant v; done < count && enumeratorOf(self).next(v); ++done) storeVariant(v, values[done]);
+  } catch (...) {
+    for (ULONG i = 0; i < done; ++i) VariantClear(&values[i]);
+    return E_OUTOFMEMORY;
+  }
+  if (fetched) *fetched = done;
+  return done == count ? S_OK : S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE enumSkip(EnumFace* self, ULONG count) {
+  return enumeratorOf(self).skip(count) == count ? S_OK : S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE enumReset(EnumFace* self) {
+  enumeratorOf(self).reset();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE enumClone(EnumFace* self, IEnumVARIANT** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  try {
+    IDispatch* copy = wrapObject(enumeratorOf(self).clone());
+    HRESULT hr = copy->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(out));
+    copy->Release();
+    return hr;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+const VtblEntry kEnumVtbl[] = {entry(&enumQueryInterface), entry(&enumAddRef), entry(&enumRelease),
+                               entry(&enumNext),           entry(&enumSkip),   entry(&enumReset),
+                               entry(&enumClone)};
 
 const DualVtable* dualVtableOf(const ClassInfo& info) {
   for (const DualVtable& v : dualVtables()) {
@@ -163,9 +222,10 @@ IDispatch* wrapObject(const RefPtr<Object>& object) {
   }
   const ClassInfo* info = object->classInfo();
   const DualVtable* dual = info ? dualVtableOf(*info) : nullptr;
-  auto* w = new ComObject{dual ? dual->entries : kDispatchOnly, {kErrorInfoVtbl, nullptr}, {1}, object, info,
-                          dual != nullptr, info ? guidOf(info->iid) : IID_NULL};
+  auto* w = new ComObject{dual ? dual->entries : kDispatchOnly, {kErrorInfoVtbl, nullptr}, {kEnumVtbl, nullptr},
+                          {1}, object, info, dual != nullptr, info ? guidOf(info->iid) : IID_NULL};
   w->errorInfo.owner = w;
+  w->enumFace.owner = w;
   try {
     g_wrappers.emplace(object.get(), w);
   } catch (...) {
@@ -191,6 +251,9 @@ HRESULT STDMETHODCALLTYPE objQueryInterface(ComObject* self, REFIID iid, void** 
     *out = self;
   } else if (IsEqualGUID(iid, IID_ISupportErrorInfo)) {
     *out = &self->errorInfo;
+  } else if (IsEqualGUID(iid, IID_IEnumVARIANT) &&
+             dynamic_cast<const automation::VariantEnumerator*>(self->target.get())) {
+    *out = &self->enumFace;
   } else {
     *out = nullptr;
     return E_NOINTERFACE;

@@ -8,6 +8,7 @@
 #include "ComValues.h"
 
 #include "ComObject.h"
+#include "automation/ResultSet.h"
 #include "quillmere/Error.h"
 
 namespace quillmere::com {
@@ -63,6 +64,30 @@ Decimal decimalOf(const DECIMAL& d) {
   out.hi = d.Hi32;
   out.lo = d.Lo64;
   return out;
+}
+
+// GetRows' answer as the two-dimensional array of variants a client
+// indexes as rows(field, row).
+SAFEARRAY* safeArrayOf(const RowBlock& block) {
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(block.fields), 0}, {static_cast<ULONG>(block.rows), 0}};
+  SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
+  if (!array) throw Error::outOfMemory();
+  VARIANT* cells = nullptr;
+  if (FAILED(SafeArrayAccessData(array, reinterpret_cast<void**>(&cells)))) {
+    SafeArrayDestroy(array);
+    throw Error::outOfMemory();
+  }
+  try {
+    // The first dimension varies fastest: field f of row r is at f + r * fields,
+    // the order in which the block holds them.
+    for (std::size_t i = 0; i < block.values.size(); ++i) storeVariant(block.values[i], cells[i]);
+  } catch (...) {
+    SafeArrayUnaccessData(array);
+    SafeArrayDestroy(array);
+    throw;
+  }
+  SafeArrayUnaccessData(array);
+  return array;
 }
 
 }  // namespace
@@ -136,6 +161,11 @@ void storeVariant(const Variant& v, VARIANT& out) {
       break;
     }
     case VarType::Object:
+      if (const auto* rows = dynamic_cast<const automation::RowArray*>(v.object().get())) {
+        out.parray = safeArrayOf(rows->block());
+        out.vt = VT_ARRAY | VT_VARIANT;
+        break;
+      }
       out.pdispVal = wrapObject(v.object());
       out.vt = VT_DISPATCH;
       break;

@@ -160,6 +160,8 @@ class FuncDescBuilder {
   FUNCDESC build(const SlotModel& slot, size_t index) {
     FUNCDESC fd{};
     fd.memid = slot.dispid;
+    // The enumerator is for For Each, not for a browser's member list.
+    if (slot.dispid == DISPID_NEWENUM) fd.wFuncFlags = FUNCFLAG_FRESTRICTED | FUNCFLAG_FHIDDEN;
     fd.funckind = FUNC_PUREVIRTUAL;
     fd.callconv = CC_STDCALL;
     fd.oVft = static_cast<SHORT>((7 + index) * sizeof(void*));

@@ -82,6 +82,7 @@ struct Column {
   SQLSMALLINT sqlType = 0;
   SQLSMALLINT scale = 0;
   ColumnKind kind = ColumnKind::Text;
+  ColumnType type;  // what a Field reports: Type, DefinedSize, Precision, ...
 };
 
 // Long values come in pieces of this many units.
@@ -251,12 +252,14 @@ class OdbcProvider final : public Provider {
   ResultPtr fetchAll(const Handle& stmt, SQLSMALLINT columnCount) {
     std::vector<Column> columns;
     std::vector<Text> names;
+    std::vector<ColumnType> types;
     for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(columnCount); ++i) {
       Column c = describe(stmt, i);
       names.push_back(c.name);
+      types.push_back(c.type);
       columns.push_back(std::move(c));
     }
-    auto table = std::make_shared<ResultTable>(std::move(names));
+    auto table = std::make_shared<ResultTable>(std::move(names), std::move(types));
     for (;;) {
       SQLRETURN rc = SQLFetch(stmt.get());
       if (rc == SQL_NO_DATA) break;
@@ -298,6 +301,7 @@ class OdbcProvider final : public Provider {
     }
     c.name = fromWide(name.data(), static_cast<std::size_t>(nameLength < 0 ? 0 : nameLength));
     c.kind = kindOf(c.sqlType);
+    c.type = ColumnType::fromSql(c.sqlType, size, c.scale, nullable);
     return c;
   }
 

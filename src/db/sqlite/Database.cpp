@@ -279,8 +279,14 @@ std::shared_ptr<ResultTable> Database::newAnswer(Batch& batch, std::size_t state
     const int columns = sqlite3_column_count(s);
     std::vector<Text> names;
     names.reserve(static_cast<std::size_t>(columns));
-    for (int c = 0; c < columns; ++c) names.push_back(fromDbUtf8(sqlite3_column_name(s, c)));
-    cached.names = std::make_shared<const ColumnNames>(std::move(names));
+    std::vector<ColumnType> types;
+    types.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+      names.push_back(fromDbUtf8(sqlite3_column_name(s, c)));
+      const char* declared = sqlite3_column_decltype(s, c);
+      types.push_back(ColumnType::fromDeclared(declared ? fromDbUtf8(declared) : Text()));
+    }
+    cached.names = std::make_shared<const ColumnNames>(std::move(names), std::move(types));
     cached.reprepared = reprepared;
   }
   return std::make_shared<ResultTable>(cached.names);
