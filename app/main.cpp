@@ -18,6 +18,7 @@
 #include "Commands.h"
 #include "Output.h"
 #include "quillmere/MessageBox.h"
+#include "quillmere/Version.h"
 
 namespace qc = quillmere::cli;
 
@@ -45,6 +46,11 @@ void printUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before anything else: it needs no database and no command.
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "quillmere " << quillmere::libraryVersion() << "\n";
+    return 0;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   qc::Session session;
   session.interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);

@@ -19,10 +19,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class ChargeSlip : public Object {
+class QUILLMERE_API ChargeSlip : public Object {
  public:
   ChargeSlip();
   ~ChargeSlip() override;

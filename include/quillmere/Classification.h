@@ -11,10 +11,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Classification : public Object {
+class QUILLMERE_API Classification : public Object {
  public:
   Classification();
   ~Classification() override;

@@ -10,10 +10,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Clinic : public Object {
+class QUILLMERE_API Clinic : public Object {
  public:
   Clinic();
   ~Clinic() override;

@@ -12,6 +12,7 @@
 
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 namespace db {
@@ -24,7 +25,7 @@ class Recordset;
 inline constexpr std::int32_t adStateClosed = 0;
 inline constexpr std::int32_t adStateOpen = 1;
 
-class Connection : public Object {
+class QUILLMERE_API Connection : public Object {
  public:
   Connection();
   ~Connection() override;

@@ -21,6 +21,7 @@
 #include "quillmere/Recordset.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
@@ -31,7 +32,7 @@ class Invent;
 class ChargeSlip;
 class Generic;
 
-class Drug : public Object {
+class QUILLMERE_API Drug : public Object {
  public:
   // Takes the serial number first, then creates the six children in the
   // order Supplier, Classification, UnitOfMeasure, Invent, ChargeSlip,

@@ -11,10 +11,11 @@
 #include <string>
 
 #include "quillmere/Text.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Error : public std::exception {
+class QUILLMERE_API Error : public std::exception {
  public:
   Error(std::int32_t number, Text source, Text description, Text helpFile = {},
         std::int32_t helpContext = 0);

@@ -10,10 +10,11 @@
 
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Generic : public Object {
+class QUILLMERE_API Generic : public Object {
  public:
   Generic() = default;
 

@@ -14,10 +14,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Invent : public Object {
+class QUILLMERE_API Invent : public Object {
  public:
   Invent();
   ~Invent() override;

@@ -12,10 +12,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Location : public Object {
+class QUILLMERE_API Location : public Object {
  public:
   Location();
   ~Location() override;

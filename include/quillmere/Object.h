@@ -11,13 +11,15 @@
 #include <cstddef>
 #include <utility>
 
+#include "quillmere/Export.h"
+
 namespace quillmere {
 
 namespace automation {
 struct ClassInfo;
 }
 
-class Object {
+class QUILLMERE_API Object {
  public:
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;

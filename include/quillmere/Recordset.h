@@ -18,6 +18,7 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
@@ -33,7 +34,7 @@ inline constexpr std::int32_t adErrObjectClosed = 3704;
 inline constexpr std::int32_t adErrObjectOpen = 3705;
 inline constexpr std::int32_t adErrInvalidConnection = 3709;
 
-class Recordset : public Object {
+class QUILLMERE_API Recordset : public Object {
  public:
   Recordset();
   ~Recordset() override;

@@ -9,10 +9,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Supplier : public Object {
+class QUILLMERE_API Supplier : public Object {
  public:
   Supplier();
   ~Supplier() override;

@@ -11,10 +11,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class UnitOfMeasure : public Object {
+class QUILLMERE_API UnitOfMeasure : public Object {
  public:
   UnitOfMeasure();
   ~UnitOfMeasure() override;

@@ -9,10 +9,11 @@
 #include "quillmere/Drug.h"
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class clsDrug : public Object {
+class QUILLMERE_API clsDrug : public Object {
  public:
   clsDrug();
   ~clsDrug() override;
