@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // quillmere: the command-line host of the component.
 //
 // Every subcommand runs one main job through the component's own classes

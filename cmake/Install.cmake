@@ -56,11 +56,14 @@ file(RELATIVE_PATH QUILLMERE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgcon
 set(QUILLMERE_PC_REQUIRES_PRIVATE "")
 set(QUILLMERE_PC_LIBS_PRIVATE "")
 if(QUILLMERE_STATIC)
+  # odbc.pc would ask for libltdl's static library, which the driver
+  # manager's own users never need: -lodbc is enough.
   set(QUILLMERE_PC_REQUIRES_PRIVATE "sqlite3")
   if(QUILLMERE_ODBC)
-    string(APPEND QUILLMERE_PC_REQUIRES_PRIVATE " odbc")
+    set(QUILLMERE_PC_LIBS_PRIVATE "-lodbc -pthread")
+  else()
+    set(QUILLMERE_PC_LIBS_PRIVATE "-pthread")
   endif()
-  set(QUILLMERE_PC_LIBS_PRIVATE "-pthread")
 endif()
 
 install(EXPORT QuillmereTargets NAMESPACE Quillmere:: DESTINATION ${QUILLMERE_CMAKE_DIR}

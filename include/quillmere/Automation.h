@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Automation: the component's objects reached by name and dispatch identifier.
 //
 // This is late binding as an automation client does it, inside the process:

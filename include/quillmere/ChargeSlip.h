@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // ChargeSlip: the numbers of the pharmacy's documents.
 //
 // The counters live in the database: Inventory.dbo.Drug_ChargeSlip returns

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Classification: one item classification (code, name, type, active flag).
 //
 // Every Drug owns one and the item lookup fills it through Search; clients

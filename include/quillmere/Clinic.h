@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Clinic: one clinic, by code and name.
 //
 // Every Location owns one Clinic child; clients may also create their own.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Connection: the database connection of the platform layer.
 //
 // It offers the operations of ADO's Connection that the component relies on

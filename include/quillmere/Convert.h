@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The standard value conversions.
 //
 // Wherever the component converts a column value or an argument it uses one

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // DemoDatabase: creating an embedded Inventory database.
 //
 // The component keeps no data of its own; the embedded SQLite provider

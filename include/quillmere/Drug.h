@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Drug: the item record a client works with.
 //
 // A Drug holds the item's data as plain properties, owns one child of each

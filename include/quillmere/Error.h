@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Error: how a failure travels up to the client.
 //
 // Every failure inside the component is a quillmere::Error carrying an

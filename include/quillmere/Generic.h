@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Generic: one generic drug name and the classification it belongs to.
 //
 // Every Drug owns one and the item lookup fills it through Search; clients

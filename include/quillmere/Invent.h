@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Invent: the stock and price record of one item at one stock location.
 //
 // Every Drug owns one Invent child and fills it through Search during the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Location: one stock location and the clinic it belongs to.
 //
 // Every Invent owns one Location child and looks it up after each

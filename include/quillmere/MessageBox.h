@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The information message of the item lookup's warnings.
 //
 // The component shows the user one thing only: a modal message with an

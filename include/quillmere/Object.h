@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Object and RefPtr: the component's ownership model.
 //
 // Every object of the component is reference-counted: a child lives while

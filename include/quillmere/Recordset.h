@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Recordset: a client-side result set, as ADO's Recordset offers it.
 //
 // The component opens it on the shared connection, reads the first row of a

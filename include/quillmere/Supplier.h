@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Supplier: one supplier record, plain storage for clients.
 //
 // Every Drug owns one; nothing inside the component fills or reads it. Its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Text: the component's string type.
 //
 // An automation string is a sequence of 16-bit units that may hold embedded

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // UnitOfMeasure: one unit of measure, plain storage for clients.
 //
 // Every Drug owns one; nothing inside the component fills or reads it. Its

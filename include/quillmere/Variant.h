@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Variant: an automation VARIANT in portable form.
 //
 // The type codes are those of the automation VARTYPE, so the Windows server

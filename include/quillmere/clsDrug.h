@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // clsDrug: the component's entry object.
 //
 // A client creates one, opens the thread's shared connection through
