@@ -13,7 +13,7 @@
 #
 # A cross build of the Windows server ships as a zip and an MSI instead
 # (scripts/build-windows), so none of this applies there.
-if(WIN32)
+if(WIN32 OR NOT QUILLMERE_INSTALL)
   return()
 endif()
 
@@ -108,4 +108,7 @@ if(QUILLMERE_STATIC)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", unixodbc-dev")
   endif()
 endif()
-include(CPack)
+# A project that builds Quillmere inside its own makes its own packages.
+if(PROJECT_IS_TOP_LEVEL)
+  include(CPack)
+endif()
