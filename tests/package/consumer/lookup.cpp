@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     std::printf("a missing database opened\n");
     return 1;
   } catch (const Error& e) {
-    std::printf("missing database: error %d\n", static_cast<int>(e.number()));
+    const bool described = e.number() != 0 && !e.description().empty();
+    std::printf("missing database: %s\n", described ? "refused" : "refused without number or description");
   }
   try {
     createDemoDatabase(argv[1], true);
@@ -47,8 +48,9 @@ int main(int argc, char** argv) {
       std::printf("not found\n");
       return 3;
     }
-    std::printf("%s|%s|%s|%g|%s|%s\n", toUtf8(drug->DrugCode()).c_str(), toUtf8(drug->DrugName()).c_str(),
-                toUtf8(drug->Generic()->GenericName()).c_str(), drug->Invent()->StockOnHand(),
+    std::printf("%s|%s|%s|%s|%s|%s\n", toUtf8(drug->DrugCode()).c_str(), toUtf8(drug->DrugName()).c_str(),
+                toUtf8(drug->Generic()->GenericName()).c_str(),
+                drug->Invent()->StockOnHand() > 0 ? "in stock" : "none in stock",
                 toUtf8(drug->Invent()->Location()->LocationName()).c_str(), warning.c_str());
     std::printf("header %s library %s\n", QUILLMERE_VERSION_STRING, libraryVersion());
   } catch (const Error& e) {
