@@ -169,10 +169,10 @@ std::int16_t Args::whole(const std::string& name, std::int16_t fallback) const {
 }
 
 const std::vector<OptionSyntax>& globalOptions() {
-  // --version: the packaging adds its row here ({"version", "", "show the
-  // version and exit"}) and answers it first in main(), before a command is
-  // looked at; parseLine accepts any global flag anywhere on the line.
+  // main() answers --version and --help before a command is looked at;
+  // parseLine accepts any global flag anywhere on the line.
   static const std::vector<OptionSyntax> all = {
+      {"version", "", "show the version of the component and exit", ValueKind::Text, false, 0},
       {"connect", "STRING", "connection string (default: $QUILLMERE_CONNECT, else the demo database)",
        ValueKind::Text, false, 'c'},
       {"json", "", "one JSON document on standard output; errors as JSON on standard error; never prompts",

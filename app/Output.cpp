@@ -8,8 +8,19 @@
 #include <ostream>
 #include <sstream>
 
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <io.h>
+#undef near  // windows.h's, from 16-bit days
+#undef far
+#define isatty _isatty
+#define STDOUT_FILENO 1
+#else
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include "Args.h"
 #include "quillmere/Convert.h"
@@ -405,8 +416,16 @@ void Output::message(const std::string& text) {
 
 std::size_t terminalColumns() {
   if (!isatty(STDOUT_FILENO)) return 0;
+#ifdef _WIN32
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
+    const int width = info.srWindow.Right - info.srWindow.Left + 1;
+    if (width > 0) return static_cast<std::size_t>(width);
+  }
+#else
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
   if (const char* env = std::getenv("COLUMNS"); env && *env) {
     long n = std::strtol(env, nullptr, 10);
     if (n > 0 && n < 10000) return static_cast<std::size_t>(n);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // quillmere: the command-line host of the component.
 //
 // Every subcommand runs one main job through the component's own classes
@@ -15,6 +17,7 @@
 #include "Args.h"
 #include "Commands.h"
 #include "Output.h"
+#include "quillmere/Version.h"
 
 namespace qc = quillmere::cli;
 
@@ -45,10 +48,11 @@ int main(int argc, char** argv) {
     return qc::kExitUsage;
   }
 
-  // Global flags that end the run come first. --version is answered here,
-  // ahead of --help: its row goes into globalOptions() (Args.cpp), which
-  // makes parseLine accept it anywhere on the line, and
-  // line.globals.flag("version") says it was given.
+  // Global flags that end the run come first: they need no database.
+  if (line.globals.flag("version")) {
+    std::cout << "quillmere " << quillmere::libraryVersion() << "\n";
+    return 0;
+  }
   if (line.help) {
     std::cout << (line.command ? qc::helpText(line.command->syntax) : qc::globalHelpText());
     return 0;

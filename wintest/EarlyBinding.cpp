@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // comclient: an early-bound client of the registered Quillmere.dll.
 //
 //   comclient PATH\Quillmere.dll PATH\demo.db
@@ -11,8 +13,9 @@
 //     is read back through IDispatch under the same DISPID, and the other
 //     way round, so each slot is the member the library says it is;
 //   - the main jobs through the slots (connect, item lookup with the
-//     warning recorded instead of shown, a list walked through the result
-//     set's own slots, document numbers, a posting whose optional
+//     warning recorded instead of shown: the DLL's import of MessageBoxW is
+//     pointed at a recorder, so the production DLL needs no test hook; a
+//     list walked through the result set's own slots, document numbers, a posting whose optional
 //     arguments come from the library's defaults, as a compiler fills them
 //     in) and a failing member's error information (HRESULT, source,
 //     description, ISupportErrorInfo);
@@ -27,6 +30,7 @@
 #include <oleauto.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -385,8 +389,43 @@ void everyProperty(const Library& lib) {
 }
 
 using CanUnload = HRESULT(WINAPI*)();
+
+// The lookup's warning as the DLL hands it to the system: the text, with no
+// owner and no caption, an information icon and an OK button. Anything else
+// is recorded as a mismatch.
 std::vector<std::wstring> g_messages;
-void WINAPI recordMessage(const wchar_t* message) { g_messages.emplace_back(message); }
+int WINAPI recordMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+  const bool plain = owner == nullptr && caption == nullptr && type == (MB_ICONINFORMATION | MB_OK);
+  g_messages.emplace_back(plain ? std::wstring(text) : L"(not a plain information message) " + std::wstring(text));
+  return IDOK;
+}
+
+// Points the module's import of dllName!function at replacement, the way
+// the loader would have bound it; false when the module does not import it.
+bool redirectImport(HMODULE module, const char* dllName, const char* function, void* replacement) {
+  auto* base = reinterpret_cast<BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) return false;
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dllName) != 0) continue;
+    const DWORD nameTable = d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + nameTable);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+      DWORD protect = 0;
+      if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protect)) return false;
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protect, &protect);
+      return true;
+    }
+  }
+  return false;
+}
 
 VARIANT bstrRef(BSTR* b) { return byRef(VT_BSTR, b); }
 
@@ -1038,11 +1077,12 @@ int wmain(int argc, wchar_t** argv) {
   expect(dll != nullptr, "the DLL loads");
   if (!dll) return 1;
   auto canUnload = reinterpret_cast<CanUnload>(reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
-  using Recorder = void(WINAPI*)(void(WINAPI*)(const wchar_t*));
-  auto record = reinterpret_cast<Recorder>(reinterpret_cast<void*>(GetProcAddress(dll, "QuillmereRecordMessages")));
-  expect(canUnload && record, "the DLL's exports");
-  if (!canUnload || !record) return 1;
-  record(&recordMessage);
+  expect(canUnload != nullptr, "the DLL's exports");
+  expect(GetProcAddress(dll, "QuillmereRecordMessages") == nullptr, "no test-only export in the DLL");
+  const bool recording =
+      redirectImport(dll, "user32.dll", "MessageBoxW", reinterpret_cast<void*>(&recordMessageBox));
+  expect(recording, "the DLL imports user32!MessageBoxW, now recorded");
+  if (!canUnload || !recording) return 1;
   {
     Library lib = readLibrary(argv[1]);
     expect(lib.classOrder.size() == 10, "ten classes in the type library");
@@ -1055,7 +1095,6 @@ int wmain(int argc, wchar_t** argv) {
       unloading(lib, canUnload);
     }
   }
-  record(nullptr);
   CoUninitialize();
   std::printf("comclient (%d-bit): %d passed, %d failed\n", static_cast<int>(sizeof(void*) * 8), g_passed, g_failed);
   return g_failed == 0 ? 0 : 1;

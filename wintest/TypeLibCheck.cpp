@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // tlbcheck: reads Quillmere.dll's embedded type library and version record
 // back through the automation runtime and compares them with the library
 // description the DLL was built from (names, DISPIDs, slot order, kinds,
@@ -17,6 +19,7 @@
 
 #include "ComPtr.h"
 #include "TypeLibModel.h"
+#include "quillmere/Version.h"
 
 using namespace quillmere;
 using namespace quillmere::com;
@@ -291,16 +294,23 @@ void checkVersionRecord(const std::wstring& dll) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT len = 0;
   VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &len);
-  expect(fixed && fixed->dwFileVersionMS == 0x00010000 && fixed->dwFileVersionLS == 0, "version: file 1.0.0.0");
-  expect(fixed && fixed->dwProductVersionMS == 0x00010000 && fixed->dwProductVersionLS == 0,
-         "version: product 1.0.0.0");
+  // The project's version, as quillmere/Version.h has it: MAJOR.MINOR.PATCH.0
+  // in the fixed part, "MAJOR.MINOR.PATCH" in the strings.
+  constexpr DWORD versionMS = (QUILLMERE_VERSION_MAJOR << 16) | QUILLMERE_VERSION_MINOR;
+  constexpr DWORD versionLS = QUILLMERE_VERSION_PATCH << 16;
+  const std::string version = QUILLMERE_VERSION_STRING;
+  expect(fixed && fixed->dwFileVersionMS == versionMS && fixed->dwFileVersionLS == versionLS,
+         "version: file " + version + ".0");
+  expect(fixed && fixed->dwProductVersionMS == versionMS && fixed->dwProductVersionLS == versionLS,
+         "version: product " + version + ".0");
 
   WORD* translation = nullptr;
   VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &len);
   expect(translation && len >= 4 && translation[0] == 0x0409 && translation[1] == 0x04B0,
          "version: translation 0x0409, 0x04B0");
-  expect(versionString(block, L"FileVersion") == L"1.00", "version: FileVersion 1.00");
-  expect(versionString(block, L"ProductVersion") == L"1.00", "version: ProductVersion 1.00");
+  const std::wstring wideVersion(version.begin(), version.end());
+  expect(versionString(block, L"FileVersion") == wideVersion, "version: FileVersion " + version);
+  expect(versionString(block, L"ProductVersion") == wideVersion, "version: ProductVersion " + version);
   expect(versionString(block, L"ProductName") == L"Quillmere", "version: ProductName Quillmere");
   expect(versionString(block, L"OLESelfRegister") != L"(missing)", "version: OLESelfRegister");
 }

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Automation: the component's objects reached by name and dispatch identifier.
 //
 // This is late binding as an automation client does it, inside the process:
@@ -27,6 +29,7 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere::automation {
 
@@ -65,7 +68,7 @@ constexpr bool includes(InvokeKind request, InvokeKind kind) {
 }
 
 // A GUID in the memory layout of the Windows GUID.
-struct Guid {
+struct QUILLMERE_API Guid {
   std::uint32_t data1 = 0;
   std::uint16_t data2 = 0;
   std::uint16_t data3 = 0;
@@ -75,12 +78,12 @@ struct Guid {
 };
 
 // Reads "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (braces optional, any case).
-std::optional<Guid> parseGuid(TextView text);
+QUILLMERE_API std::optional<Guid> parseGuid(TextView text);
 // The registry form, braces and upper case.
-Text guidToText(const Guid& guid);
+QUILLMERE_API Text guidToText(const Guid& guid);
 
 // One argument of an invocation.
-class Argument {
+class QUILLMERE_API Argument {
  public:
   // The constraint keeps Argument itself out, so copies and moves still
   // take the copy and move constructors.
@@ -115,7 +118,7 @@ class Argument {
 };
 
 // The error information a failing member delivers (EXCEPINFO).
-struct ExceptionInfo {
+struct QUILLMERE_API ExceptionInfo {
   std::int32_t scode = 0;  // the error's number in HRESULT form
   Text source;
   Text description;
@@ -126,7 +129,7 @@ struct ExceptionInfo {
   std::optional<ErrorCause> cause;
 };
 
-struct InvokeResult {
+struct QUILLMERE_API InvokeResult {
   std::int32_t hr = kOk;    // kOk, a dispatcher failure, or kDispException
   Variant value;            // the member's result; empty on failure
   ExceptionInfo exception;  // filled when hr is kDispException
@@ -146,28 +149,29 @@ struct InvokeResult {
 // Basic raises it, so the client reads the same number back; a number that is
 // already a failure HRESULT (0x8004270F) travels as it is. Zero and positive
 // numbers above 65535 would read as success, so they travel as E_FAIL.
-std::int32_t hresultFromErrorNumber(std::int32_t number) noexcept;
-std::int32_t errorNumberFromHresult(std::int32_t hr) noexcept;
+QUILLMERE_API std::int32_t hresultFromErrorNumber(std::int32_t number) noexcept;
+QUILLMERE_API std::int32_t errorNumberFromHresult(std::int32_t hr) noexcept;
 // The number a Visual Basic client reads for a failed invocation: the
 // dispatcher's own failures map to the runtime's numbers (13 type mismatch,
 // 6 overflow, 438 no such member, 448 named argument not found, 449 argument
 // not optional, 450 wrong number of arguments), the rest as above.
-std::int32_t clientErrorNumber(std::int32_t hr) noexcept;
+QUILLMERE_API std::int32_t clientErrorNumber(std::int32_t hr) noexcept;
 
 // Creates an object of one of the component's classes by ProgID or CLSID
 // (in registry form). Null when no class answers to it.
-RefPtr<Object> createObject(TextView progIdOrClsid);
-RefPtr<Object> createObject(const Guid& clsid);
+QUILLMERE_API RefPtr<Object> createObject(TextView progIdOrClsid);
+QUILLMERE_API RefPtr<Object> createObject(const Guid& clsid);
 
 // GetIDsOfNames: names[0] is a member, the rest are names of its parameters
 // (their DISPIDs are their positions). Case-insensitive. kDispUnknownName
 // when any name is unknown, with kDispIdUnknown in its place.
-std::int32_t getIDsOfNames(const Object& object, std::span<const TextView> names,
-                           std::span<DispId> ids);
+QUILLMERE_API std::int32_t getIDsOfNames(const Object& object, std::span<const TextView> names,
+                                         std::span<DispId> ids);
 // The DISPID of one member; kDispIdUnknown when it has none.
-DispId idOfName(const Object& object, TextView name);
+QUILLMERE_API DispId idOfName(const Object& object, TextView name);
 
-InvokeResult invoke(Object& object, DispId id, InvokeKind kind, std::span<const Argument> args);
+QUILLMERE_API InvokeResult invoke(Object& object, DispId id, InvokeKind kind,
+                                  std::span<const Argument> args);
 inline InvokeResult invoke(Object& object, DispId id, InvokeKind kind,
                            std::initializer_list<Argument> args = {}) {
   return invoke(object, id, kind, std::span<const Argument>(args.begin(), args.size()));
@@ -176,8 +180,8 @@ inline InvokeResult invoke(Object& object, DispId id, InvokeKind kind,
 // Late binding by name in one step, as Visual Basic's CallByName: a failure
 // throws Error with the number the client would read (see clientErrorNumber),
 // and the source and description of the member's error.
-Variant callByName(Object& object, TextView name, InvokeKind kind,
-                   std::span<const Argument> args);
+QUILLMERE_API Variant callByName(Object& object, TextView name, InvokeKind kind,
+                                 std::span<const Argument> args);
 inline Variant callByName(Object& object, TextView name, InvokeKind kind,
                           std::initializer_list<Argument> args = {}) {
   return callByName(object, name, kind, std::span<const Argument>(args.begin(), args.size()));
@@ -187,9 +191,9 @@ inline Variant callByName(Object& object, TextView name, InvokeKind kind,
 // object gives the value of its default member (DISPID_VALUE, property get,
 // no arguments), repeatedly, so rs("DrugCode") reads the field's value.
 // Fails with 438 when an object has no default member.
-Variant valueOf(const Variant& v);
+QUILLMERE_API Variant valueOf(const Variant& v);
 
 // Objects of the component alive in this process (DllCanUnloadNow).
-long liveObjects() noexcept;
+QUILLMERE_API long liveObjects() noexcept;
 
 }  // namespace quillmere::automation

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // ChargeSlip: the numbers of the pharmacy's documents.
 //
 // The counters live in the database: Inventory.dbo.Drug_ChargeSlip returns
@@ -19,10 +21,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class ChargeSlip : public Object {
+class QUILLMERE_API ChargeSlip : public Object {
  public:
   ChargeSlip();
   ~ChargeSlip() override;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Classification: one item classification (code, name, type, active flag).
 //
 // Every Drug owns one and the item lookup fills it through Search; clients
@@ -11,10 +13,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Classification : public Object {
+class QUILLMERE_API Classification : public Object {
  public:
   Classification();
   ~Classification() override;

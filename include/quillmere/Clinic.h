@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Clinic: one clinic, by code and name.
 //
 // Every Location owns one Clinic child; clients may also create their own.
@@ -10,10 +12,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Clinic : public Object {
+class QUILLMERE_API Clinic : public Object {
  public:
   Clinic();
   ~Clinic() override;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Connection: the database connection of the platform layer.
 //
 // It offers the operations of ADO's Connection that the component relies on
@@ -12,6 +14,7 @@
 
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 namespace db {
@@ -24,7 +27,7 @@ class Recordset;
 inline constexpr std::int32_t adStateClosed = 0;
 inline constexpr std::int32_t adStateOpen = 1;
 
-class Connection : public Object {
+class QUILLMERE_API Connection : public Object {
  public:
   Connection();
   ~Connection() override;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // DatabaseCheck: does a database hold what the component needs of it?
 //
 // The check connects as a client would and sends every command of the
@@ -8,6 +10,8 @@
 // and a writing call runs inside a transaction that is rolled back at once,
 // or is not run at all where the caller says the database cannot roll back.
 #pragma once
+
+#include "quillmere/Export.h"
 
 #include <cstddef>
 #include <string>
@@ -53,9 +57,9 @@ struct CheckItem {
 };
 
 // "ok", "FAILED" or "not run", as the report shows it.
-const char* statusWord(ItemStatus status);
+QUILLMERE_API const char* statusWord(ItemStatus status);
 
-struct CheckReport {
+struct QUILLMERE_API CheckReport {
   std::vector<CheckItem> items;
   std::size_t count(ItemStatus status) const;
   // Everything that was checked holds and nothing failed.
@@ -65,10 +69,10 @@ struct CheckReport {
 };
 
 // Checks the database behind an open connection.
-CheckReport checkDatabase(Connection& connection, const CheckOptions& options = {});
+QUILLMERE_API CheckReport checkDatabase(Connection& connection, const CheckOptions& options = {});
 // Opens a connection of its own first; a connection that does not open is
 // the one failed item.
-CheckReport checkDatabase(const Text& connectionString, const CheckOptions& options = {});
+QUILLMERE_API CheckReport checkDatabase(const Text& connectionString, const CheckOptions& options = {});
 
 }  // namespace contract
 }  // namespace quillmere

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // DatabaseContract: what the component needs of an Inventory database, as
 // data.
 //
@@ -10,6 +12,8 @@
 // this table, and the tests hold it against the commands the classes really
 // send, so the three cannot drift apart.
 #pragma once
+
+#include "quillmere/Export.h"
 
 #include <string>
 #include <vector>
@@ -117,21 +121,21 @@ struct Contract {
 };
 
 // The contract of the Inventory database.
-const Contract& inventoryContract();
+QUILLMERE_API const Contract& inventoryContract();
 // The procedure of that name (exact), or null.
-const Procedure* findProcedure(TextView name);
+QUILLMERE_API const Procedure* findProcedure(TextView name);
 
 // The command text of a call in this form, with the values in argument
 // order, written as the component writes them.
-Text commandText(const Procedure& procedure, const CallForm& form, const std::vector<Variant>& values);
+QUILLMERE_API Text commandText(const Procedure& procedure, const CallForm& form, const std::vector<Variant>& values);
 // The switch query for one key, exactly as the component sends it.
-Text switchQuery(TextView key);
+QUILLMERE_API Text switchQuery(TextView key);
 
 // Whether the value converts as the column type requires; on failure, why
 // (the conversion's own message).
-bool converts(ColumnType type, const Variant& value, Text* why = nullptr);
+QUILLMERE_API bool converts(ColumnType type, const Variant& value, Text* why = nullptr);
 
 // The administrators' document, Markdown in UTF-8 (docs/database.md).
-std::string databaseDocument();
+QUILLMERE_API std::string databaseDocument();
 
 }  // namespace quillmere::contract

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // DemoDatabase: creating an embedded Inventory database.
 //
 // The component keeps no data of its own; the embedded SQLite provider
@@ -13,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quillmere/Export.h"
+
 namespace quillmere {
 
 // Creates a new Inventory database at path (UTF-8): the tables, the stored
@@ -23,27 +27,28 @@ namespace quillmere {
 // open. Of creations racing for one path, one succeeds and the others fail
 // as if the file had been there. Failures raise quillmere::Error with a
 // description that names the path; no half-made database is left behind.
-void createInventoryDatabase(const std::string& path, bool withDemoData, bool replace = false);
+QUILLMERE_API void createInventoryDatabase(const std::string& path, bool withDemoData,
+                                           bool replace = false);
 
 // createInventoryDatabase with the demo data.
-void createDemoDatabase(const std::string& path, bool replace = false);
+QUILLMERE_API void createDemoDatabase(const std::string& path, bool replace = false);
 
 // One stored procedure: its name and its SQLite body.
-struct StoredProcedure {
+struct QUILLMERE_API StoredProcedure {
   std::string name;
   std::string body;
 };
 
 // The procedures of db/procedures.sql, in the order of the file.
-std::vector<StoredProcedure> inventoryProcedures();
+QUILLMERE_API std::vector<StoredProcedure> inventoryProcedures();
 
 // The embedded files themselves: db/schema.sql and db/demo.sql.
-std::string_view inventorySchemaSql();
-std::string_view inventoryDemoSql();
+QUILLMERE_API std::string_view inventorySchemaSql();
+QUILLMERE_API std::string_view inventoryDemoSql();
 
 // The whole database as one SQL script for any SQLite connection: the
 // schema, an INSERT into procedures for every procedure, and with
 // withDemoData the demo rows.
-std::string inventoryDatabaseScript(bool withDemoData);
+QUILLMERE_API std::string inventoryDatabaseScript(bool withDemoData);
 
 }  // namespace quillmere

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Drug: the item record a client works with.
 //
 // A Drug holds the item's data as plain properties, owns one child of each
@@ -21,6 +23,7 @@
 #include "quillmere/Recordset.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
@@ -31,7 +34,7 @@ class Invent;
 class ChargeSlip;
 class Generic;
 
-class Drug : public Object {
+class QUILLMERE_API Drug : public Object {
  public:
   // Takes the serial number first, then creates the six children in the
   // order Supplier, Classification, UnitOfMeasure, Invent, ChargeSlip,

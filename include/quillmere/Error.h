@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Error: how a failure travels up to the client.
 //
 // Every failure inside the component is a quillmere::Error carrying an
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "quillmere/Text.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
@@ -40,9 +43,9 @@ struct ErrorCause {
 };
 
 // "refused", "busy", "timeout", "connection", "login" or "other".
-const char* causeKindName(ErrorCause::Kind kind) noexcept;
+QUILLMERE_API const char* causeKindName(ErrorCause::Kind kind) noexcept;
 
-class Error : public std::exception {
+class QUILLMERE_API Error : public std::exception {
  public:
   Error(std::int32_t number, Text source, Text description, Text helpFile = {},
         std::int32_t helpContext = 0);

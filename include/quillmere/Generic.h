@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Generic: one generic drug name and the classification it belongs to.
 //
 // Every Drug owns one and the item lookup fills it through Search; clients
@@ -10,10 +12,11 @@
 
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Generic : public Object {
+class QUILLMERE_API Generic : public Object {
  public:
   Generic() = default;
 

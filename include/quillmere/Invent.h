@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Invent: the stock and price record of one item at one stock location.
 //
 // Every Drug owns one Invent child and fills it through Search during the
@@ -14,10 +16,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Invent : public Object {
+class QUILLMERE_API Invent : public Object {
  public:
   Invent();
   ~Invent() override;

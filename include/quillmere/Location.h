@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Location: one stock location and the clinic it belongs to.
 //
 // Every Invent owns one Location child and looks it up after each
@@ -12,10 +14,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Location : public Object {
+class QUILLMERE_API Location : public Object {
  public:
   Location();
   ~Location() override;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The information message of the item lookup's warnings.
 //
 // The component shows the user one thing only: a modal message with an
@@ -12,6 +14,7 @@
 #include <functional>
 
 #include "quillmere/Text.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
@@ -19,9 +22,9 @@ using MessageBoxHandler = std::function<void(const Text& message)>;
 
 // Installs the process-wide way of showing a message; an empty handler
 // restores the platform's own.
-void setMessageBoxHandler(MessageBoxHandler handler);
+QUILLMERE_API void setMessageBoxHandler(MessageBoxHandler handler);
 
 // Shows the message and returns once the user has closed it.
-void ShowInformationMessage(const Text& message);
+QUILLMERE_API void ShowInformationMessage(const Text& message);
 
 }  // namespace quillmere

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Object and RefPtr: the component's ownership model.
 //
 // Every object of the component is reference-counted: a child lives while
@@ -11,13 +13,15 @@
 #include <cstddef>
 #include <utility>
 
+#include "quillmere/Export.h"
+
 namespace quillmere {
 
 namespace automation {
 struct ClassInfo;
 }
 
-class Object {
+class QUILLMERE_API Object {
  public:
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;

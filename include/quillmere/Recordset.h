@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Recordset: a static, read-only, client-side result set, as ADO's Recordset
 // offers it.
 //
@@ -30,6 +32,7 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
@@ -111,7 +114,7 @@ struct RecordsetAnswer;
 struct RecordsetCriteria;
 }  // namespace detail
 
-class Recordset : public Object {
+class QUILLMERE_API Recordset : public Object {
  public:
   Recordset();
   ~Recordset() override;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Supplier: one supplier record, plain storage for clients.
 //
 // Every Drug owns one; nothing inside the component fills or reads it. Its
@@ -9,10 +11,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class Supplier : public Object {
+class QUILLMERE_API Supplier : public Object {
  public:
   Supplier();
   ~Supplier() override;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Text: the component's string type.
 //
 // An automation string is a sequence of 16-bit units that may hold embedded
@@ -11,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "quillmere/Export.h"
+
 namespace quillmere {
 
 using Text = std::u16string;
@@ -18,15 +22,15 @@ using TextView = std::u16string_view;
 
 // UTF-16 to UTF-8. A lone surrogate becomes U+FFFD: UTF-8 cannot carry it,
 // and the edges that want UTF-8 (terminals, JSON) want valid text.
-std::string toUtf8(TextView text);
+QUILLMERE_API std::string toUtf8(TextView text);
 
 // UTF-8 to UTF-16. Malformed sequences become U+FFFD.
-Text fromUtf8(std::string_view utf8);
+QUILLMERE_API Text fromUtf8(std::string_view utf8);
 
 // Leading and trailing U+0020 removed; tabs and other white space stay.
-Text trimSpaces(TextView text);
+QUILLMERE_API Text trimSpaces(TextView text);
 
 // ASCII-only case folding, as used for keywords and member names.
-bool equalsIgnoreCase(TextView a, TextView b) noexcept;
+QUILLMERE_API bool equalsIgnoreCase(TextView a, TextView b) noexcept;
 
 }  // namespace quillmere

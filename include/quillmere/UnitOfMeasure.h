@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // UnitOfMeasure: one unit of measure, plain storage for clients.
 //
 // Every Drug owns one; nothing inside the component fills or reads it. Its
@@ -11,10 +13,11 @@
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 #include "quillmere/Variant.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class UnitOfMeasure : public Object {
+class QUILLMERE_API UnitOfMeasure : public Object {
  public:
   UnitOfMeasure();
   ~UnitOfMeasure() override;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Variant: an automation VARIANT in portable form.
 //
 // The type codes are those of the automation VARTYPE, so the Windows server
@@ -11,6 +13,7 @@
 
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
@@ -31,7 +34,7 @@ enum class VarType : std::uint16_t {
 };
 
 // The automation DECIMAL: a 96-bit unsigned magnitude scaled by 10^-scale.
-struct Decimal {
+struct QUILLMERE_API Decimal {
   std::uint8_t scale = 0;  // 0..28
   bool negative = false;
   std::uint32_t hi = 0;  // bits 64..95 of the magnitude
@@ -40,12 +43,12 @@ struct Decimal {
 };
 
 // Currency: a 64-bit integer counting ten-thousandths.
-struct Currency {
+struct QUILLMERE_API Currency {
   std::int64_t units = 0;
   friend bool operator==(const Currency&, const Currency&) = default;
 };
 
-class Variant {
+class QUILLMERE_API Variant {
  public:
   Variant() noexcept = default;
   Variant(std::int16_t v) noexcept : type_(VarType::Int16), v_(v) {}

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // clsDrug: the component's entry object.
 //
 // A client creates one, opens the thread's shared connection through
@@ -9,10 +11,11 @@
 #include "quillmere/Drug.h"
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
+#include "quillmere/Export.h"
 
 namespace quillmere {
 
-class clsDrug : public Object {
+class QUILLMERE_API clsDrug : public Object {
  public:
   clsDrug();
   ~clsDrug() override;

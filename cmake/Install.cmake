@@ -1,0 +1,114 @@
+# SPDX-License-Identifier: MIT
+#
+# What `cmake --install` puts under the prefix, and the Debian package made of
+# it (cpack -G DEB):
+#
+#   include/quillmere/*.h            the public headers, Version.h among them
+#   lib/libquillmere.{so.*,a}         the library (shared with BUILD_SHARED_LIBS)
+#   lib/cmake/Quillmere/              find_package(Quillmere) and Quillmere::quillmere
+#   lib/pkgconfig/quillmere.pc        pkg-config --cflags --libs quillmere
+#   bin/quillmere                     the command-line host
+#   share/quillmere/sql/              the SQL of the embedded Inventory database
+#   share/doc/quillmere/              README, CHANGELOG, LICENSE, docs/
+#
+# A cross build of the Windows server ships as a zip and an MSI instead
+# (scripts/build-windows), so none of this applies there.
+if(WIN32 OR NOT QUILLMERE_INSTALL)
+  return()
+endif()
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(QUILLMERE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmere)
+set(QUILLMERE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillmere)
+
+install(TARGETS ${QUILLMERE_PUBLIC_TARGET} EXPORT QuillmereTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+    NAMELINK_COMPONENT Development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/quillmere ${PROJECT_BINARY_DIR}/include/quillmere
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
+  FILES_MATCHING PATTERN "*.h")
+if(TARGET quillmere_cli)
+  install(TARGETS quillmere_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/db/schema.sql ${PROJECT_SOURCE_DIR}/db/procedures.sql
+  ${PROJECT_SOURCE_DIR}/db/demo.sql
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmere/sql COMPONENT Runtime)
+file(GLOB QUILLMERE_DOCS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  ${PROJECT_SOURCE_DIR}/LICENSE ${QUILLMERE_DOCS}
+  DESTINATION ${QUILLMERE_DOC_DIR} COMPONENT Runtime)
+
+# A static library passes its own dependencies on to whoever links it; a
+# shared one keeps them to itself.
+get_target_property(QUILLMERE_PUBLIC_TYPE ${QUILLMERE_PUBLIC_TARGET} TYPE)
+if(QUILLMERE_PUBLIC_TYPE STREQUAL "STATIC_LIBRARY")
+  set(QUILLMERE_STATIC ON)
+else()
+  set(QUILLMERE_STATIC OFF)
+endif()
+# quillmere.pc finds its prefix from where it lies, so an unpacked package
+# or a staged install works as well as the configured prefix.
+file(RELATIVE_PATH QUILLMERE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+set(QUILLMERE_PC_REQUIRES_PRIVATE "")
+set(QUILLMERE_PC_LIBS_PRIVATE "")
+if(QUILLMERE_STATIC)
+  # odbc.pc would ask for libltdl's static library, which the driver
+  # manager's own users never need: -lodbc is enough.
+  set(QUILLMERE_PC_REQUIRES_PRIVATE "sqlite3")
+  if(QUILLMERE_ODBC)
+    set(QUILLMERE_PC_LIBS_PRIVATE "-lodbc -pthread")
+  else()
+    set(QUILLMERE_PC_LIBS_PRIVATE "-pthread")
+  endif()
+endif()
+
+install(EXPORT QuillmereTargets NAMESPACE Quillmere:: DESTINATION ${QUILLMERE_CMAKE_DIR}
+  COMPONENT Development)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/templates/QuillmereConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/QuillmereConfig.cmake INSTALL_DESTINATION ${QUILLMERE_CMAKE_DIR})
+# Within one major release the interface only grows.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuillmereConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/QuillmereConfig.cmake ${PROJECT_BINARY_DIR}/QuillmereConfigVersion.cmake
+  DESTINATION ${QUILLMERE_CMAKE_DIR} COMPONENT Development)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/quillmere.pc.in ${PROJECT_BINARY_DIR}/quillmere.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/quillmere.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT Development)
+
+# The Debian package: one package with the library, the headers, the host
+# and the SQL. dpkg-shlibdeps derives the run-time dependencies from what the
+# binaries link; a static library also needs the development packages of
+# what it links, for the programs built with it.
+set(CPACK_PACKAGE_NAME quillmere)
+set(CPACK_PACKAGE_VENDOR "Quillmere")
+set(CPACK_PACKAGE_CONTACT "Quillmere maintainers <quillmere@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY quillmere)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The business objects of a hospital pharmacy inventory (item lookup with
+ stock, expiry and price, patient medication records, dispensing postings,
+ document numbering) over an embedded SQLite Inventory database or SQL
+ Server through ODBC; C++20 headers, CMake and pkg-config files, and the
+ quillmere command-line host.")
+if(QUILLMERE_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-dev")
+  if(QUILLMERE_ODBC)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", unixodbc-dev")
+  endif()
+endif()
+# A project that builds Quillmere inside its own makes its own packages.
+if(PROJECT_IS_TOP_LEVEL)
+  include(CPack)
+endif()
