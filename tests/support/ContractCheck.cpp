@@ -25,14 +25,17 @@ std::string sqliteTablesDump(const std::filesystem::path& file) {
     ADD_FAILURE() << "cannot open " << file;
     return {};
   }
+  // The server behind a connection may still be ending its session, with
+  // the file locked for a moment.
+  sqlite3_busy_timeout(db, 10000);
   std::vector<std::string> tables;
-  sqlite3_exec(
+  EXPECT_EQ(sqlite3_exec(
       db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name",
       [](void* out, int, char** values, char**) {
         static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
         return 0;
       },
-      &tables, nullptr);
+      &tables, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_stmt* quote = nullptr;
   sqlite3_prepare_v2(db, "SELECT quote(?1)", -1, &quote, nullptr);
   std::string dump;
