@@ -325,12 +325,16 @@ std::string usageLine(const CommandSyntax& syntax) {
     if (!o.required)
       ++optional;
     else if (++required <= 2)
-      out += " " + valueHead(o);
+      out.append(" ").append(valueHead(o));
   }
-  if (required > 2) out += " ... (" + std::to_string(required) + " required)";
+  if (required > 2) {
+    out += " ... (";
+    out += std::to_string(required);
+    out += " required)";
+  }
   std::string optionals;
   for (const auto& o : syntax.options)
-    if (!o.required) optionals += " [" + valueHead(o) + "]";
+    if (!o.required) optionals.append(" [").append(valueHead(o)).append("]");
   // A long list of optional ones would bury the line; --help spells them out.
   return out + (optional > 4 || out.size() + optionals.size() > 100 ? std::string(" [options]") : optionals);
 }
