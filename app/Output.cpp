@@ -229,9 +229,11 @@ void printEntries(std::ostream& out, const std::vector<Record::Entry>& entries, 
     } else if (e.isList) {
       pad(out, e.label, width);
       if (e.list.empty()) out << "  (none)";
-      for (std::size_t i = 0; i < e.list.size(); ++i)
-        out << (i ? "\n" + std::string(static_cast<std::size_t>(indent) + width + 2, ' ') : "  ")
-            << terminalSafe(displayValue(e.list[i]));
+      for (std::size_t i = 0; i < e.list.size(); ++i) {
+        if (i) out << '\n' << std::string(static_cast<std::size_t>(indent) + width + 2, ' ');
+        else out << "  ";
+        out << terminalSafe(displayValue(e.list[i]));
+      }
       out << '\n';
     } else {
       pad(out, e.label, width);
