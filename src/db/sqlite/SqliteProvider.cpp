@@ -90,8 +90,19 @@ class SqliteProvider final : public Provider {
 
   ResultPtr execute(TextView commandText) override {
     if (parseCommand(commandText, call_) == CommandKind::Call) return host_.call(call_);
-    return db_->run(plainSql(commandText), nullptr, {});
+    Batch& batch = plainSql(commandText);
+    if (db_->readSnapshotWanted()) {
+      if (batch.readOnly()) {
+        db_->enterReadSnapshot();
+      } else {
+        db_->leaveReadSnapshot();
+      }
+    }
+    return db_->run(batch, nullptr, {});
   }
+
+  void beginReadSnapshot() override { db_->wantReadSnapshot(true); }
+  void endReadSnapshot() noexcept override { db_->wantReadSnapshot(false); }
 
  private:
   using Lru = std::list<Text>;
