@@ -189,19 +189,31 @@ SELECT u.UnitDoseID, u.IdNum, u.DrugCode, d.DrugName, u.DosageID, ds.Dosage, u.Q
 --   1 every pharmacy charge slip of the patient,
 --   2 the patient's pharmacy charge slip with reference number ?2.
 -- One row per charge slip, oldest first; TotalAmount nets out returns.
+-- One arm per option, as in Drug_ListPostedDrugs: the one charge slip is
+-- found through the (patient, ledger, reference) index.
 SELECT raise_error('Pharma_ChargeSlip: unknown option ' || quote(?3)
                    || '; 1 lists every charge slip, 2 the one of the reference number')
  WHERE CAST(?3 AS TEXT) NOT IN ('1', '2');
-SELECT RefNum, min(TransDate) AS TransDate, IdNum, min(HospNum) AS HospNum,
-       min(LocationCode) AS LocationCode, count(*) AS ItemCount,
-       round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
-       max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
-       min(UserID) AS UserID
-  FROM tbStockCard
- WHERE IdNum = rtrim(?1) AND SummaryCode = 'PH'
-   AND (CAST(?3 AS TEXT) = '1' OR RefNum = rtrim(?2))
- GROUP BY RefNum
- ORDER BY min(EntryID);
+SELECT RefNum, TransDate, IdNum, HospNum, LocationCode, ItemCount, TotalAmount, IsCash, CashName,
+       UserID
+  FROM (SELECT min(EntryID) AS FirstEntry, RefNum, min(TransDate) AS TransDate, IdNum,
+               min(HospNum) AS HospNum, min(LocationCode) AS LocationCode, count(*) AS ItemCount,
+               round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
+               max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
+               min(UserID) AS UserID
+          FROM tbStockCard
+         WHERE CAST(?3 AS TEXT) = '1' AND IdNum = rtrim(?1) AND SummaryCode = 'PH'
+         GROUP BY RefNum
+        UNION ALL
+        SELECT min(EntryID) AS FirstEntry, RefNum, min(TransDate) AS TransDate, IdNum,
+               min(HospNum) AS HospNum, min(LocationCode) AS LocationCode, count(*) AS ItemCount,
+               round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
+               max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
+               min(UserID) AS UserID
+          FROM tbStockCard
+         WHERE CAST(?3 AS TEXT) = '2' AND IdNum = rtrim(?1) AND SummaryCode = 'PH' AND RefNum = rtrim(?2)
+         GROUP BY RefNum)
+ ORDER BY FirstEntry;
 
 -- @procedure CSR_ChargeSlip
 -- ?1 the patient's ID number, ?2 reference number, ?3 option:
@@ -211,16 +223,26 @@ SELECT RefNum, min(TransDate) AS TransDate, IdNum, min(HospNum) AS HospNum,
 SELECT raise_error('CSR_ChargeSlip: unknown option ' || quote(?3)
                    || '; 1 lists every charge slip, 2 the one of the reference number')
  WHERE CAST(?3 AS TEXT) NOT IN ('1', '2');
-SELECT RefNum, min(TransDate) AS TransDate, IdNum, min(HospNum) AS HospNum,
-       min(LocationCode) AS LocationCode, count(*) AS ItemCount,
-       round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
-       max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
-       min(UserID) AS UserID
-  FROM tbStockCard
- WHERE IdNum = rtrim(?1) AND SummaryCode = 'CS'
-   AND (CAST(?3 AS TEXT) = '1' OR RefNum = rtrim(?2))
- GROUP BY RefNum
- ORDER BY min(EntryID);
+SELECT RefNum, TransDate, IdNum, HospNum, LocationCode, ItemCount, TotalAmount, IsCash, CashName,
+       UserID
+  FROM (SELECT min(EntryID) AS FirstEntry, RefNum, min(TransDate) AS TransDate, IdNum,
+               min(HospNum) AS HospNum, min(LocationCode) AS LocationCode, count(*) AS ItemCount,
+               round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
+               max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
+               min(UserID) AS UserID
+          FROM tbStockCard
+         WHERE CAST(?3 AS TEXT) = '1' AND IdNum = rtrim(?1) AND SummaryCode = 'CS'
+         GROUP BY RefNum
+        UNION ALL
+        SELECT min(EntryID) AS FirstEntry, RefNum, min(TransDate) AS TransDate, IdNum,
+               min(HospNum) AS HospNum, min(LocationCode) AS LocationCode, count(*) AS ItemCount,
+               round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
+               max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
+               min(UserID) AS UserID
+          FROM tbStockCard
+         WHERE CAST(?3 AS TEXT) = '2' AND IdNum = rtrim(?1) AND SummaryCode = 'CS' AND RefNum = rtrim(?2)
+         GROUP BY RefNum)
+ ORDER BY FirstEntry;
 
 -- @procedure Drug_ListPostedDrugs
 -- ?1 the patient's ID number, ?2 option, ?3 item code, ?4 reference number.
