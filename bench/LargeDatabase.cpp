@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <stdexcept>
 
 #include "Bench.h"
 #include "LargeInventory.h"
+#include "Session.h"
 
 namespace quillmere::bench {
 namespace {
@@ -48,8 +50,30 @@ DatabaseKeys readKeys(const std::string& path, std::size_t items) {
   const std::string issuedItem = column(db, (std::string("SELECT DrugCode ") + kFirstOther).c_str()).at(0);
   k.listRows = std::stoll(
       column(db, "SELECT count(*) FROM tbStockCard WHERE IdNum = 'I0000001' AND SummaryCode = 'PH'").at(0));
-  sqlite3_close(db);
   k.issuedDrugCode = issuedItem;
+
+  // Fixed seeds: every run walks the same sequence.
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<std::size_t> item(1, items);
+  for (int i = 0; i < 4096; ++i) {
+    std::snprintf(code, sizeof code, "D%06zu", item(random));
+    k.randomItems.emplace_back(code);
+  }
+  // Every tenth row of the stock card is the long stay's (LargeInventory.h).
+  std::uniform_int_distribution<std::size_t> row(0, 10 * items - 1);
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT IdNum, DrugCode, RefNum FROM tbStockCard WHERE EntryID = ?1", -1, &s,
+                         nullptr) != SQLITE_OK)
+    fail(db, "postings");
+  while (k.randomPostings.size() < 4096) {
+    const std::size_t r = row(random);
+    if (r % 10 == 0) continue;
+    sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(r + 1));
+    if (sqlite3_step(s) == SQLITE_ROW) k.randomPostings.push_back({columnText(s, 0), columnText(s, 1), columnText(s, 2)});
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
   return k;
 }
 
@@ -66,6 +90,29 @@ const BenchDatabase& benchDatabase(std::size_t items) {
   db.items = items;
   db.keys = readKeys(path, items);
   return made.emplace(items, std::move(db)).first->second;
+}
+
+const BenchDatabase& scratchDatabase(std::size_t items) {
+  static std::map<std::size_t, BenchDatabase> made;
+  auto it = made.find(items);
+  if (it != made.end()) return it->second;
+  const BenchDatabase& source = benchDatabase(items);
+  BenchDatabase copy = source;
+  copy.path = (dataDirectory() / ("scratch-" + sizeName(items) + ".db")).string();
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(copy.path + suffix);
+  sqlite3* from = nullptr;
+  sqlite3* to = nullptr;
+  if (sqlite3_open_v2(source.path.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) fail(from, source.path);
+  if (sqlite3_open(copy.path.c_str(), &to) != SQLITE_OK) fail(to, copy.path);
+  sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+  const bool copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+  sqlite3_backup_finish(b);
+  // A copy made by backup has the source's journal mode only in its header.
+  const bool wal = copied && sqlite3_exec(to, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(to);
+  sqlite3_close(from);
+  if (!wal) throw std::runtime_error("benchmark database: cannot copy " + source.path);
+  return made.emplace(items, std::move(copy)).first->second;
 }
 
 Text connectionString(const BenchDatabase& db) {

@@ -64,12 +64,8 @@ bool schemaHas(sqlite3* db, const char* type, const char* name) {
   return found;
 }
 
-// The connection's settings, chosen by measurement (bench/README.md).
-// Reads come from the file mapped into memory, not copied through the page
-// cache; the cache then only holds what a statement writes and the sorter's
-// pages. Neither changes the file, so any database takes them.
 void applyConnectionSettings(sqlite3* db, bool writable) {
-  sqlite3_exec(db, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, kConnectionPragmas, nullptr, nullptr, nullptr);
   if (!writable) return;
   for (const auto& [table, index, sql] : kLaterIndexes) {
     // A failure (another connection holds the write lock past the busy
@@ -145,12 +141,10 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
   const std::optional<Text> source = cs.get({u"Data Source", u"DataSource"});
   if (!source || source->empty()) openFailure(u"The connection string names no Data Source for the SQLite database");
 
-  // A connection is used by the one thread that opened it (the module data
-  // is per thread), so SQLite's own mutex around each call is not needed.
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  int flags = SQLITE_OPEN_READWRITE | kConnectionOpenFlags;
   if (const auto mode = cs.get({u"Mode"})) {
     if (equalsIgnoreCase(*mode, u"ReadOnly") || equalsIgnoreCase(*mode, u"Read")) {
-      flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+      flags = SQLITE_OPEN_READONLY | kConnectionOpenFlags;
     } else if (!equalsIgnoreCase(*mode, u"ReadWrite")) {
       openFailure(u"Unknown Mode '" + *mode + u"' for the SQLite database (ReadOnly or ReadWrite)");
     }

@@ -18,6 +18,18 @@ namespace quillmere::db::sqlite {
 
 inline constexpr char16_t kSqliteSource[] = u"Quillmere.SQLite";
 
+// The settings of every connection, chosen by measurement (bench/README.md).
+// Reads come from the file mapped into memory rather than copied through
+// the page cache (SQLite maps at most 2 GB, and a 32-bit process keeps its
+// address space for itself); the cache holds what a statement writes and
+// the sorter's pages. Neither changes the file, so any database takes them.
+// Each connection is used by the one thread that opened it (the module data
+// is per thread), so SQLite's own mutex around each call is not needed.
+inline constexpr const char* kConnectionPragmas = sizeof(void*) >= 8
+                                                      ? "PRAGMA mmap_size = 2147418112; PRAGMA cache_size = -8192"
+                                                      : "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -8192";
+inline constexpr int kConnectionOpenFlags = SQLITE_OPEN_NOMUTEX;
+
 struct StatementDeleter {
   void operator()(sqlite3_stmt* s) const noexcept { sqlite3_finalize(s); }
 };
