@@ -90,6 +90,7 @@ Statement Database::prepareOne(const char* sql) {
 }
 
 void Database::compile(TextView sql, Batch& out) {
+  out.firstReadsFile = -1;
   out.columns.clear();
   out.statements.clear();
   out.parameterCount = 0;
@@ -290,6 +291,25 @@ Database::Snapshot Database::snapshot() const noexcept {
   return now;
 }
 
+bool Database::firstReadsFile(Batch& batch) {
+  if (batch.firstReadsFile < 0) {
+    batch.firstReadsFile = 0;
+    sqlite3_stmt* explain = nullptr;
+    const std::string sql = std::string("EXPLAIN ") + sqlite3_sql(batch.statements.front().get());
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &explain, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(explain) == SQLITE_ROW) {
+        const auto* op = reinterpret_cast<const char*>(sqlite3_column_text(explain, 1));
+        if (op && std::string_view(op) == "Transaction") {
+          batch.firstReadsFile = 1;
+          break;
+        }
+      }
+    }
+    sqlite3_finalize(explain);
+  }
+  return batch.firstReadsFile == 1;
+}
+
 bool Database::runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView procedure, const Snapshot& seen,
                               ResultPtr& out) {
   hasRaised_ = false;
@@ -297,11 +317,14 @@ bool Database::runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView 
   encodeArguments(call);
   bindArguments(s, call);
   // The first step takes the read lock, which brings the data version up
-  // to date; from then on the statement reads that state of the file. A
-  // statement that holds no read transaction after it (one that reads no
-  // table, or has already finished) proves nothing about the file.
+  // to date; from then on the statement reads that state of the file. One
+  // that has already finished (no row) has let the lock go again, but the
+  // data version still tells the state it read, provided it read the file
+  // at all: a statement that reads no table proves nothing about it.
   const int rc = sqlite3_step(s);
-  if (rc != SQLITE_ROW || sqlite3_txn_state(db_, "main") == SQLITE_TXN_NONE || !(snapshot() == seen)) {
+  const bool proves = (rc == SQLITE_ROW || rc == SQLITE_DONE) &&
+                      (sqlite3_txn_state(db_, "main") != SQLITE_TXN_NONE || (rc == SQLITE_DONE && firstReadsFile(batch)));
+  if (!proves || !(snapshot() == seen)) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     return false;

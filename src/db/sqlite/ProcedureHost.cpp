@@ -30,10 +30,15 @@
 // statement called outside a client's transaction skips that lookup while
 // the file is unchanged: SQLite's data version moves with every commit, by
 // this connection or another, and the count of changed rows with every
-// change of this one, and both are read once the body's statement holds
-// its read lock. Any change sends the next call the full way (the lookup
-// and the body in one transaction), so the answer is the one the stored
-// body gives, exactly as without the shortcut.
+// change of this one, and both are read once the body's statement has
+// begun its read of the file (an empty answer included). Any change sends
+// the next call the full way (the lookup and the body in one transaction),
+// so the answer is the one the stored body gives, exactly as without the
+// shortcut.
+//
+// Inside a reading member's snapshot (Connection::ReadSnapshot) the calls
+// share one read transaction: a read-only body runs in it as it is, a body
+// that writes ends the snapshot first and runs as its own unit.
 #include <ctime>
 
 #include "db/sqlite/SqlDialect.h"

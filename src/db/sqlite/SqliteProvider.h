@@ -51,6 +51,9 @@ struct Batch {
   std::vector<Columns> columns;
   std::string pending;  // in the database's UTF-8, see TextCodec.h
   int parameterCount = 0;  // the highest ?N of the prepared statements
+  // Whether the first statement reads the database file (its program
+  // begins a read transaction): -1 until asked.
+  int firstReadsFile = -1;
   bool complete() const noexcept { return pending.empty(); }
   bool readOnly() const noexcept;
 };
@@ -87,10 +90,10 @@ class Database {
   Snapshot snapshot() const noexcept;
 
   // Runs a batch of one read-only statement on its own, when the database
-  // is still as `seen` once the statement holds its read lock; answers
-  // false, having run nothing that counts, when it is not, and whenever the
-  // first step gives no row while holding the lock (no row, a failure, a
-  // statement that reads no table), so that the caller's full path runs it.
+  // is still as `seen` as of the statement's read of the file; answers
+  // false, having run nothing that counts, when it is not, and whenever
+  // the first step proves nothing about the file (a failure, a statement
+  // that reads no table), so that the caller's full path runs it.
   bool runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView procedure, const Snapshot& seen,
                       ResultPtr& out);
 
@@ -125,6 +128,7 @@ class Database {
   Statement prepareOne(const char* sql);
 
  private:
+  bool firstReadsFile(Batch& batch);
   void step(sqlite3_stmt* s, TextView procedure);
   void bindArguments(sqlite3_stmt* s, const ProcedureCall& call);
   void readRow(sqlite3_stmt* s, ResultTable& table);
