@@ -5,7 +5,10 @@
 // exist is refused unless the string says "Create=Yes": SQLite would
 // otherwise create an empty database, and a mistyped path would then look
 // like a database without any procedures. Every connection waits up to five
-// seconds for a lock another connection holds, and enforces foreign keys.
+// seconds for a lock another connection holds, enforces foreign keys, and
+// takes the settings of SqliteProvider.h (the file mapped into memory, no
+// SQLite mutex). A read-write open adds the lists' indexes to a database
+// made before them.
 //
 // A command is either a procedure call, run by the procedure host, or plain
 // SQL, adapted (SqlDialect.h) and run as it stands. Both are prepared once
