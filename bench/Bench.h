@@ -16,8 +16,17 @@ namespace quillmere::bench {
 // ---------------------------------------------------------------------------
 // Generated Inventory databases (LargeDatabase.cpp)
 
+// A posting of an ordinary patient (not the long stay).
+struct Posting {
+  std::string idNum, drugCode, refNum;
+};
+
 // The keys a benchmark looks up: all exist in the database of that size.
+// A benchmark walks the random ones in turn, the component and its floor
+// the same sequence, so that neither reads the same pages every call.
 struct DatabaseKeys {
+  std::vector<std::string> randomItems;  // item codes in random order
+  std::vector<Posting> randomPostings;   // postings of ordinary patients, in random order
   std::string drugCode;      // an item in the middle of the item master
   std::string locationCode;  // the main pharmacy, "20"
   std::string idNum;          // a patient with a posting of issuedDrugCode
@@ -36,6 +45,10 @@ struct BenchDatabase {
 // 10 stock-card rows per item), made on first use and kept under the
 // program's directory for later runs.
 const BenchDatabase& benchDatabase(std::size_t items);
+
+// A copy of that database for the benchmarks that write, made afresh once
+// per run, so that the kept databases stay as generated.
+const BenchDatabase& scratchDatabase(std::size_t items);
 
 // "Provider=SQLite;Data Source=<path>".
 Text connectionString(const BenchDatabase& db);

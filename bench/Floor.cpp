@@ -5,13 +5,14 @@
 // from db/procedures.sql, and the switch query as the provider adapts it),
 // prepared once and reset after each use, and reads the columns it needs
 // into plain C++ values. It opens the database as the provider does (the
-// same busy timeout and pragma) and registers raise_error, which the guard
-// statements of some bodies call, so the two run the same work and their
-// difference is the component's own cost.
+// same busy timeout, open flags and pragmas) and registers raise_error,
+// which the guard statements of some bodies call, so the two run the same
+// work and their difference is the component's own cost.
 #include <cstring>
 #include <stdexcept>
 
 #include "Floor.h"
+#include "db/sqlite/SqliteProvider.h"
 
 namespace quillmere::bench {
 namespace {
@@ -23,12 +24,30 @@ void refuse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }  // namespace
 
 FloorConnection::FloorConnection(const BenchDatabase& db) {
-  if (sqlite3_open_v2(db.path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+  if (sqlite3_open_v2(db.path.c_str(), &db_, SQLITE_OPEN_READWRITE | db::sqlite::kConnectionOpenFlags,
+                      nullptr) != SQLITE_OK)
     throw std::runtime_error("floor: cannot open " + db.path);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 5000);
   exec("PRAGMA foreign_keys = ON");
+  exec(db::sqlite::kConnectionPragmas);
   sqlite3_create_function_v2(db_, "raise_error", 1, SQLITE_UTF8, nullptr, refuse, nullptr, nullptr, nullptr);
+  begin_ = prepare("BEGIN");
+  commit_ = prepare("COMMIT");
+}
+
+ReadTransaction::ReadTransaction(FloorConnection& c, Transactions mode) : c_(c) {
+  if (mode == Transactions::OnePerMember && sqlite3_get_autocommit(c.handle())) {
+    Step begin(c.begin());
+    began_ = true;
+  }
+}
+
+ReadTransaction::~ReadTransaction() {
+  if (began_) {
+    sqlite3_step(c_.commit());
+    sqlite3_reset(c_.commit());
+  }
 }
 
 FloorConnection::~FloorConnection() {
@@ -115,12 +134,13 @@ bool SwitchFloor::on() {
   return step.row() && sqlite3_column_int64(query_, 0) != 0;
 }
 
-InventFloor::InventFloor(FloorConnection& c)
-    : longForm_(c, "89"), invent_(c.procedure("Drug_Invent").at(0)), location_(c) {}
+InventFloor::InventFloor(FloorConnection& c, Transactions mode)
+    : c_(c), mode_(mode), longForm_(c, "89"), invent_(c.procedure("Drug_Invent").at(0)), location_(c) {}
 
 bool InventFloor::search(const std::string& drug, const std::string& location, const std::string& idNum,
                          bool cash, InventRow& row) {
   static const std::string kTrue = "True", kFalse = "False";
+  const ReadTransaction transaction(c_, mode_);
   const bool longForm = longForm_.on();
   bindText(invent_, 1, location);
   bindText(invent_, 2, drug);
@@ -174,15 +194,18 @@ double IssuedFloor::quantity(const std::string& idNum, const std::string& item) 
   return step.row() ? sqlite3_column_double(issued_, 0) : 0;
 }
 
-DrugFloor::DrugFloor(FloorConnection& c)
-    : info_(c.procedure("Drug_Info").at(0)),
+DrugFloor::DrugFloor(FloorConnection& c, Transactions mode)
+    : c_(c),
+      mode_(mode),
+      info_(c.procedure("Drug_Info").at(0)),
       generic_(c.procedure("Drug_GenericInfo").at(0)),
       itemClass_(c.procedure("Drug_ItemClassInfo").at(0)),
-      invent_(c),
+      invent_(c, mode),
       warnings_(c, "88") {}
 
 bool DrugFloor::search(const std::string& drug, const std::string& location, const std::string& idNum, bool cash,
                        DrugRow& row) {
+  const ReadTransaction transaction(c_, mode_);
   bindText(info_, 1, drug);
   bindText(info_, 2, location);
   {
@@ -247,65 +270,94 @@ void RawRows::clear() {
   rows = 0;
 }
 
+// Straight into the string's storage, the ASCII that codes and names
+// mostly are a unit per byte.
 void appendUtf16(const unsigned char* p, std::size_t n, std::u16string& out) {
+  const std::size_t at = out.size();
+  out.resize(at + n);  // never more units than bytes
+  char16_t* o = out.data() + at;
   for (std::size_t i = 0; i < n;) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      out += static_cast<char16_t>(b);
+      *o++ = b;
       ++i;
     } else if ((b & 0xE0) == 0xC0 && i + 1 < n) {
-      out += static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+      *o++ = static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
       i += 2;
     } else if ((b & 0xF0) == 0xE0 && i + 2 < n) {
-      out += static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+      *o++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
       i += 3;
     } else if (i + 3 < n) {
       const char32_t c = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
       i += 4;
     } else {
-      out += u'\uFFFD';
+      *o++ = u'\uFFFD';
       ++i;
     }
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
-PostedListFloor::PostedListFloor(FloorConnection& c)
-    : begin_(c.prepare("BEGIN")), commit_(c.prepare("COMMIT")), body_(c.procedure("Drug_ListPostedDrugs")) {}
-
-void PostedListFloor::list(const std::string& idNum, RawRows& out) {
-  static const std::string kOption = "1", kNone;
-  out.clear();
-  { Step begin(begin_); }
-  for (sqlite3_stmt* s : body_) {
-    bindText(s, 1, idNum);
-    bindText(s, 2, kOption);
-    bindText(s, 3, kNone);
-    bindText(s, 4, kNone);
-    Step step(s);
-    const int columns = sqlite3_column_count(s);
-    for (bool more = step.row(); more; more = step.next()) {
-      for (int c = 0; c < columns; ++c) {
-        switch (sqlite3_column_type(s, c)) {
-          case SQLITE_TEXT:
-            appendUtf16(sqlite3_column_text(s, c), static_cast<std::size_t>(sqlite3_column_bytes(s, c)), out.texts);
-            out.textEnds.push_back(static_cast<std::uint32_t>(out.texts.size()));
-            break;
-          case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(s, c);
-            std::uint64_t bits;
-            std::memcpy(&bits, &d, sizeof bits);
-            out.numbers.push_back(bits);
-            break;
-          }
-          default: out.numbers.push_back(static_cast<std::uint64_t>(sqlite3_column_int64(s, c))); break;
-        }
+void appendRow(sqlite3_stmt* s, RawRows& out) {
+  const int columns = sqlite3_column_count(s);
+  for (int c = 0; c < columns; ++c) {
+    switch (sqlite3_column_type(s, c)) {
+      case SQLITE_TEXT:
+        appendUtf16(sqlite3_column_text(s, c), static_cast<std::size_t>(sqlite3_column_bytes(s, c)), out.texts);
+        out.textEnds.push_back(static_cast<std::uint32_t>(out.texts.size()));
+        break;
+      case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(s, c);
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        out.numbers.push_back(bits);
+        break;
       }
-      ++out.rows;
+      default: out.numbers.push_back(static_cast<std::uint64_t>(sqlite3_column_int64(s, c))); break;
     }
   }
-  { Step commit(commit_); }
+  ++out.rows;
+}
+
+ListFloor::ListFloor(FloorConnection& c, const std::string& procedure) : c_(c), body_(c.procedure(procedure)) {}
+
+void ListFloor::list(const std::vector<std::string>& args, RawRows& out) {
+  out.clear();
+  const ReadTransaction transaction(c_, Transactions::OnePerMember);
+  for (std::size_t k = 0; k < body_.size(); ++k) {
+    sqlite3_stmt* s = body_[k];
+    const int parameters = sqlite3_bind_parameter_count(s);
+    for (int i = 0; i < parameters && i < static_cast<int>(args.size()); ++i) bindText(s, i + 1, args[static_cast<std::size_t>(i)]);
+    Step step(s);
+    if (k + 1 < body_.size()) continue;
+    for (bool more = step.row(); more; more = step.next()) appendRow(s, out);
+  }
+}
+
+PostingFloor::PostingFloor(FloorConnection& c)
+    : begin_(c.prepare("BEGIN IMMEDIATE")),
+      commit_(c.prepare("COMMIT")),
+      rollback_(c.prepare("ROLLBACK")),
+      body_(c.procedure("Drug_AddStockCard")) {}
+
+void PostingFloor::post(const std::vector<std::string>& values) {
+  { Step begin(begin_); }
+  try {
+    for (sqlite3_stmt* s : body_) {
+      const int parameters = sqlite3_bind_parameter_count(s);
+      for (int i = 0; i < parameters; ++i) bindText(s, i + 1, values.at(static_cast<std::size_t>(i)));
+      Step step(s);
+      while (step.row() && step.next()) {
+      }
+    }
+  } catch (...) {
+    sqlite3_step(rollback_);
+    sqlite3_reset(rollback_);
+    throw;
+  }
+  Step commit(commit_);
 }
 
 }  // namespace quillmere::bench

@@ -1,16 +1,20 @@
-// The floor programs: the same statements the component's commands run,
-// straight through SQLite's C interface.
+// The floor programs: the best a hand-written program does for the same
+// result, straight through SQLite's C interface.
 //
 // A floor prepares each statement once (the stored body of the procedure,
 // or the switch query as the provider adapts it), binds the same values the
 // component's call text carries, steps, reads the columns the member keeps
-// into plain C++ values (UTF-8 text in std::string, numbers as int64 or
-// double) and resets. Statements run in autocommit as a single statement
-// does in the component; a body of several statements runs inside one
-// transaction, as the procedure host runs it. What is left between the two
-// is the component's own cost: building and parsing call texts, finding the
-// procedure, materialising the answer, Variant conversions, property
-// stores.
+// into plain C++ values (UTF-8 text in std::string as SQLite hands it out,
+// numbers as int64 or double) and resets. It opens the database with the
+// component's connection settings, and runs the statements of one member
+// inside one read transaction, as a program that knows it only reads does.
+// What is left between the two is the component's own cost: building and
+// parsing call texts, finding the procedure, materialising the answer,
+// Variant conversions, property stores.
+//
+// The per-statement floors (PerStatement) run each statement in autocommit
+// instead: the component's structure before it read a member's commands
+// from one snapshot, kept as a second reference.
 #pragma once
 
 #include <sqlite3.h>
@@ -33,6 +37,9 @@ class FloorConnection {
   FloorConnection& operator=(const FloorConnection&) = delete;
 
   sqlite3* handle() const noexcept { return db_; }
+  // BEGIN and COMMIT, prepared once.
+  sqlite3_stmt* begin() const noexcept { return begin_; }
+  sqlite3_stmt* commit() const noexcept { return commit_; }
   // The statement of one stored procedure's body, prepared once; the
   // statements of a body with several are returned in order.
   std::vector<sqlite3_stmt*> procedure(const std::string& name);
@@ -42,6 +49,26 @@ class FloorConnection {
  private:
   sqlite3* db_ = nullptr;
   std::vector<sqlite3_stmt*> owned_;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+};
+
+// How a floor runs the statements of one member.
+enum class Transactions { OnePerMember, PerStatement };
+
+// The read transaction of one member: begun unless one is open already
+// (the stock lookup inside the item lookup shares the item's), committed at
+// its end.
+class ReadTransaction {
+ public:
+  ReadTransaction(FloorConnection& c, Transactions mode);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  FloorConnection& c_;
+  bool began_ = false;
 };
 
 // Binds UTF-8 text that outlives the step.
@@ -106,11 +133,13 @@ class SwitchFloor {
 
 class InventFloor {
  public:
-  explicit InventFloor(FloorConnection& c);
+  InventFloor(FloorConnection& c, Transactions mode);
   bool search(const std::string& drug, const std::string& location, const std::string& idNum, bool cash,
               InventRow& row);
 
  private:
+  FloorConnection& c_;
+  Transactions mode_;
   SwitchFloor longForm_;
   sqlite3_stmt* invent_;
   LocationFloor location_;
@@ -153,11 +182,13 @@ struct DrugRow {
 // item classification, switch 89, the stock, the location, switch 88.
 class DrugFloor {
  public:
-  explicit DrugFloor(FloorConnection& c);
+  DrugFloor(FloorConnection& c, Transactions mode);
   bool search(const std::string& drug, const std::string& location, const std::string& idNum, bool cash,
               DrugRow& row);
 
  private:
+  FloorConnection& c_;
+  Transactions mode_;
   sqlite3_stmt* info_;
   sqlite3_stmt* generic_;
   sqlite3_stmt* itemClass_;
@@ -177,20 +208,36 @@ struct RawRows {
   std::size_t payloadBytes() const noexcept { return texts.size() * 2 + numbers.size() * 8; }
 };
 
-// Drug_ListPostedDrugs, option 1: the guard statement and the list, in one
-// transaction as the procedure host runs a body of two statements.
-class PostedListFloor {
+// A list procedure: its statements in one read transaction, the rows of
+// the last one kept as RawRows.
+class ListFloor {
  public:
-  explicit PostedListFloor(FloorConnection& c);
-  void list(const std::string& idNum, RawRows& out);
+  ListFloor(FloorConnection& c, const std::string& procedure);
+  void list(const std::vector<std::string>& args, RawRows& out);
+
+ private:
+  FloorConnection& c_;
+  std::vector<sqlite3_stmt*> body_;
+};
+
+// Keeps the current row of s: texts as UTF-16, everything else as 8 bytes.
+void appendRow(sqlite3_stmt* s, RawRows& out);
+
+// Appends UTF-8 (as SQLite hands it out) to UTF-16.
+void appendUtf16(const unsigned char* p, std::size_t n, std::u16string& out);
+
+// Drug_AddStockCard as a program that posts does it: the write lock first,
+// the body's statements with the 33 values bound, commit.
+class PostingFloor {
+ public:
+  explicit PostingFloor(FloorConnection& c);
+  void post(const std::vector<std::string>& values);
 
  private:
   sqlite3_stmt* begin_;
   sqlite3_stmt* commit_;
+  sqlite3_stmt* rollback_;
   std::vector<sqlite3_stmt*> body_;
 };
-
-// Appends UTF-8 (as SQLite hands it out) to UTF-16.
-void appendUtf16(const unsigned char* p, std::size_t n, std::u16string& out);
 
 }  // namespace quillmere::bench

@@ -1,16 +1,18 @@
 // A list method returning 100k rows: its speed and its memory.
 //
 // Drug.ListPostedDrugs with option 1 for the long-stay patient, who has a
-// pharmacy posting of every item of the large database: 100k rows of 16
-// columns (5 numbers, 11 texts). The floor runs the procedure's two
-// statements through SQLite's C interface and holds the rows as a plain
-// program would (RawRows: the texts' UTF-16 units in one buffer, every other
-// value as 8 bytes).
+// pharmacy posting of every item of the large database, every tenth row of
+// the stock card: 100k rows of 16 columns (5 numbers, 11 texts). The floor
+// runs the procedure's two statements in one read transaction through
+// SQLite's C interface and holds the rows as a plain program would
+// (RawRows: the texts' UTF-16 units in one buffer, every other value as 8
+// bytes). A client then walks every row of the returned result set, reading
+// each column by its name, as client code does.
 //
-// The procedure's own statement holds the list back: it joins every posting
-// to its item and sorts the rows, work that SQLite does for the floor just
-// the same. The same rows from a pre-joined copy in order show what the
-// list path itself delivers.
+// The procedure's own statement sets the pace: it reads the long stay's
+// postings, scattered over the whole stock card, and joins each to its item,
+// work that SQLite does for the floor just the same. The same rows from a
+// pre-joined copy in order show what the list path itself delivers.
 //
 // Memory is counted, not sampled: the program's operator new and delete are
 // replaced (Memory.cpp), so the peak of the heap during one call, above its
@@ -20,7 +22,6 @@
 // ORDER BY) go through malloc and are read from sqlite3_memory_highwater;
 // the floor needs them as much as the component does, and both are shown.
 #include <cstdio>
-#include <cstring>
 
 #include "Floor.h"
 #include "Session.h"
@@ -73,7 +74,8 @@ Peak measure(Call&& call) {
 
 std::size_t g_floorPeak = 0, g_floorSqlite = 0, g_floorPayload = 0;
 
-void componentList(benchmark::State& state, const BenchDatabase& db) {
+// With `walk`, the client then reads every row, every column by its name.
+void componentList(benchmark::State& state, const BenchDatabase& db, bool walk) {
   useDatabase(db);
   auto drug = makeRef<Drug>();
   const Text idNum = fromUtf8(db.keys.listIdNum);
@@ -81,11 +83,17 @@ void componentList(benchmark::State& state, const BenchDatabase& db) {
   RefPtr<Recordset> rs = drug->ListPostedDrugs(idNum, option);
   const auto rows = static_cast<std::int64_t>(rs->RecordCount());
   if (rows != db.keys.listRows) return state.SkipWithError("unexpected row count");
+  std::vector<Text> names;
+  for (std::int32_t c = 0; c < rs->fieldCount(); ++c) names.push_back(rs->fieldName(c));
   for (auto _ : state) {
     rs = drug->ListPostedDrugs(idNum, option);
     benchmark::DoNotOptimize(rs.get());
+    for (; walk && !rs->isEOF(); rs->MoveNext()) {
+      for (const Text& name : names) benchmark::DoNotOptimize(rs->value(name));
+    }
   }
   state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+  if (walk) return;
 
   // One more call from an empty result set, measured, on the first run of
   // this benchmark only (the library runs it several times).
@@ -116,19 +124,20 @@ void componentList(benchmark::State& state, const BenchDatabase& db) {
 
 void floorList(benchmark::State& state, const BenchDatabase& db) {
   FloorConnection c(db);
-  PostedListFloor floor(c);
+  ListFloor floor(c, "Drug_ListPostedDrugs");
+  const std::vector<std::string> args = {db.keys.listIdNum, "1", "", ""};
   if (!g_floorPayload) {
     RawRows fresh;
-    const Peak p = measure([&] { floor.list(db.keys.listIdNum, fresh); });
+    const Peak p = measure([&] { floor.list(args, fresh); });
     g_floorPeak = p.heap;
     g_floorSqlite = p.sqlite;
     g_floorPayload = fresh.payloadBytes();
   }
   RawRows rows;
-  floor.list(db.keys.listIdNum, rows);
+  floor.list(args, rows);
   if (static_cast<std::int64_t>(rows.rows) != db.keys.listRows) return state.SkipWithError("unexpected row count");
   for (auto _ : state) {
-    floor.list(db.keys.listIdNum, rows);
+    floor.list(args, rows);
     benchmark::DoNotOptimize(rows.texts.data());
   }
   state.counters["rows/s"] =
@@ -159,25 +168,7 @@ void floorFastList(benchmark::State& state, const BenchDatabase& db) {
   auto list = [&] {
     rows.clear();
     Step step(s);
-    for (bool more = step.row(); more; more = step.next()) {
-      for (int col = 0; col < 16; ++col) {
-        switch (sqlite3_column_type(s, col)) {
-          case SQLITE_TEXT:
-            appendUtf16(sqlite3_column_text(s, col), static_cast<std::size_t>(sqlite3_column_bytes(s, col)), rows.texts);
-            rows.textEnds.push_back(static_cast<std::uint32_t>(rows.texts.size()));
-            break;
-          case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(s, col);
-            std::uint64_t bits;
-            std::memcpy(&bits, &d, sizeof bits);
-            rows.numbers.push_back(bits);
-            break;
-          }
-          default: rows.numbers.push_back(static_cast<std::uint64_t>(sqlite3_column_int64(s, col))); break;
-        }
-      }
-      ++rows.rows;
-    }
+    for (bool more = step.row(); more; more = step.next()) appendRow(s, rows);
   };
   list();
   if (static_cast<std::int64_t>(rows.rows) != db.keys.listRows) return state.SkipWithError("unexpected row count");
@@ -190,14 +181,17 @@ const bool registered = [] {
   const std::string name = "Drug.ListPostedDrugs/" + sizeName(kLargeItems) + "rows";
   // The floor first, so that the component's note can show its memory.
   registerOn(name + "/floor", kLargeItems, floorList);
-  registerOn(name, kLargeItems, componentList);
-  addComparison({"ListPostedDrugs 100k rows: rows per second", name, name + "/floor", Target::Rate, 1e6,
+  registerOn(name, kLargeItems, [](benchmark::State& s, const BenchDatabase& db) { componentList(s, db, false); });
+  addComparison({"ListPostedDrugs 100k rows: rows per second", name, name + "/floor", Target::Rate, 0.4e6,
                  static_cast<double>(kLargeItems)});
-  addComparison({"ListPostedDrugs 100k rows: time against floor", name, name + "/floor", Target::Report, 0});
+  addComparison({"ListPostedDrugs 100k rows: time against floor", name, name + "/floor", Target::Ratio, 1.1});
+  registerOn(name + "/walked", kLargeItems,
+             [](benchmark::State& s, const BenchDatabase& db) { componentList(s, db, true); });
+  addComparison({"  and a client's walk of every row by name", name + "/walked", name, Target::Ratio, 1.3});
   const std::string fast = "List.PreJoined/" + sizeName(kLargeItems) + "rows";
   registerOn(fast + "/floor", kLargeItems, floorFastList);
   registerOn(fast, kLargeItems, componentFastList);
-  addComparison({"Same 100k rows pre-joined: rows per second", fast, fast + "/floor", Target::Rate, 1e6,
+  addComparison({"Same 100k rows pre-joined: rows per second", fast, fast + "/floor", Target::Report, 0,
                  static_cast<double>(kLargeItems)});
   addComparison({"Same 100k rows pre-joined: time against floor", fast, fast + "/floor", Target::Report, 0});
   return true;

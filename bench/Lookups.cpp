@@ -7,7 +7,8 @@
 // same values, and keeps the columns the member keeps in a plain struct:
 //   Location.Search   Drug_Location
 //   Invent.Search     switch 89, Drug_Invent (the long form: the switch is
-//                     on), Drug_Location
+//                     on), Drug_Location, in one read transaction, for the
+//                     next item of a random sequence
 //   ChargeSlip        Drug_ChargeSlip, one column framed as the member
 //                     frames it
 #include <string>
@@ -40,21 +41,22 @@ void floorLocation(benchmark::State& state, const BenchDatabase& db) {
 void componentInvent(benchmark::State& state, const BenchDatabase& db) {
   useDatabase(db);
   auto invent = makeRef<Invent>();
-  const Text drug = fromUtf8(db.keys.drugCode), location = fromUtf8(db.keys.locationCode),
-             idNum = fromUtf8(db.keys.idNum);
+  Cycle<Text> drugs(randomItemTexts(db));
+  const Text location = fromUtf8(db.keys.locationCode), idNum = fromUtf8(db.keys.idNum);
   const bool cash = false;
-  if (!invent->Search(drug, location, idNum, cash)) return state.SkipWithError("stock not found");
-  for (auto _ : state) benchmark::DoNotOptimize(invent->Search(drug, location, idNum, cash));
+  if (!invent->Search(drugs.next(), location, idNum, cash)) return state.SkipWithError("stock not found");
+  for (auto _ : state) benchmark::DoNotOptimize(invent->Search(drugs.next(), location, idNum, cash));
 }
 
 void floorInvent(benchmark::State& state, const BenchDatabase& db) {
   FloorConnection c(db);
-  InventFloor floor(c);
+  InventFloor floor(c, Transactions::OnePerMember);
   InventRow row;
-  if (!floor.search(db.keys.drugCode, db.keys.locationCode, db.keys.idNum, false, row))
+  Cycle<std::string> drugs(db.keys.randomItems);
+  if (!floor.search(drugs.next(), db.keys.locationCode, db.keys.idNum, false, row))
     return state.SkipWithError("stock not found");
   for (auto _ : state)
-    benchmark::DoNotOptimize(floor.search(db.keys.drugCode, db.keys.locationCode, db.keys.idNum, false, row));
+    benchmark::DoNotOptimize(floor.search(drugs.next(), db.keys.locationCode, db.keys.idNum, false, row));
 }
 
 void componentCurrentSlip(benchmark::State& state, const BenchDatabase& db) {

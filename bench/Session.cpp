@@ -32,6 +32,12 @@ void useDatabase(const BenchDatabase& db) {
   open = db.path;
 }
 
+std::vector<Text> randomItemTexts(const BenchDatabase& db) {
+  std::vector<Text> out;
+  for (const std::string& code : db.keys.randomItems) out.push_back(fromUtf8(code));
+  return out;
+}
+
 std::string sizeName(std::size_t items) {
   if (items % 1000 == 0) return std::to_string(items / 1000) + "k";
   return std::to_string(items);

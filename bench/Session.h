@@ -20,6 +20,26 @@ void closeSession();
 // "1k", "10k", "100k".
 std::string sizeName(std::size_t items);
 
+// The keys of a benchmark, taken in turn and round again.
+template <class T>
+class Cycle {
+ public:
+  explicit Cycle(std::vector<T> keys) : keys_(std::move(keys)) {}
+  const T& next() noexcept {
+    const T& k = keys_[at_];
+    at_ = at_ + 1 == keys_.size() ? 0 : at_ + 1;
+    return k;
+  }
+
+ private:
+  std::vector<T> keys_;
+  std::size_t at_ = 0;
+};
+
+// The item codes of the database's random sequence, as the component takes
+// them (converted before the timing).
+std::vector<Text> randomItemTexts(const BenchDatabase& db);
+
 // The database size of the single-lookup comparisons.
 inline constexpr std::size_t kLargeItems = 100000;
 

@@ -71,7 +71,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (aggregate && run.aggregate_name != "min") continue;
       const std::string name = run.run_name.str();
       if (!aggregate && minima_.count(name)) continue;
-      const double ns = toNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
+      // A run timed by hand (a child process's own time) has it as its
+      // real time.
+      const bool manual = run.run_name.time_type == "manual_time";
+      const double ns = toNanoseconds(manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime(), run.time_unit);
       (aggregate ? minima_ : singles_)[name] = ns;
     }
     ConsoleReporter::ReportRuns(runs);

@@ -403,9 +403,21 @@ TEST_F(Host, ARepeatedlyCalledBodySeesEveryChangeOnTheNextCall) {
   db.exec("UPDATE t SET v = 'updated'");
   warm(u"Inventory.dbo.R", Variant(u"updated"));
   db.exec("DELETE FROM t");
-  auto rows = run(u"Inventory.dbo.R");
-  ASSERT_TRUE(rows);
-  EXPECT_EQ(rows->rowCount(), 0u);
+  auto empty = [&](const char16_t* call) {
+    for (int i = 0; i < 3; ++i) {
+      auto rows = run(call);
+      ASSERT_TRUE(rows);
+      EXPECT_EQ(rows->rowCount(), 0u);
+    }
+  };
+  empty(u"Inventory.dbo.R");
+  // Empty answers warm too, and still see the next change.
+  db.procedure("R", "SELECT 'after empty answers' AS v FROM procedures");
+  warm(u"Inventory.dbo.R", Variant(u"after empty answers"));
+  db.procedure("R", "SELECT 'none' AS v WHERE 0");
+  empty(u"Inventory.dbo.R");
+  db.procedure("R", "SELECT 'none, changed' AS v");
+  warm(u"Inventory.dbo.R", Variant(u"none, changed"));
   db.exec("DELETE FROM procedures");
   EXPECT_NE(toUtf8(failure(u"Inventory.dbo.R").description()).find("Unknown procedure 'R'"), std::string::npos);
 }

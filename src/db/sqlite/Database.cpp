@@ -90,6 +90,7 @@ Statement Database::prepareOne(const char* sql) {
 }
 
 void Database::compile(TextView sql, Batch& out) {
+  out.firstReadsFile = -1;
   out.columns.clear();
   out.statements.clear();
   out.parameterCount = 0;
@@ -308,6 +309,25 @@ Database::Snapshot Database::snapshot() const noexcept {
   return now;
 }
 
+bool Database::firstReadsFile(Batch& batch) {
+  if (batch.firstReadsFile < 0) {
+    batch.firstReadsFile = 0;
+    sqlite3_stmt* explain = nullptr;
+    const std::string sql = std::string("EXPLAIN ") + sqlite3_sql(batch.statements.front().get());
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &explain, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(explain) == SQLITE_ROW) {
+        const auto* op = reinterpret_cast<const char*>(sqlite3_column_text(explain, 1));
+        if (op && std::string_view(op) == "Transaction") {
+          batch.firstReadsFile = 1;
+          break;
+        }
+      }
+    }
+    sqlite3_finalize(explain);
+  }
+  return batch.firstReadsFile == 1;
+}
+
 bool Database::runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView procedure, const Snapshot& seen,
                               ResultPtr& out) {
   hasRaised_ = false;
@@ -320,11 +340,14 @@ bool Database::runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView 
     throw;
   }
   // The first step takes the read lock, which brings the data version up
-  // to date; from then on the statement reads that state of the file. A
-  // statement that holds no read transaction after it (one that reads no
-  // table, or has already finished) proves nothing about the file.
+  // to date; from then on the statement reads that state of the file. One
+  // that has already finished (no row) has let the lock go again, but the
+  // data version still tells the state it read, provided it read the file
+  // at all: a statement that reads no table proves nothing about it.
   const int rc = sqlite3_step(s);
-  if (rc != SQLITE_ROW || sqlite3_txn_state(db_, "main") == SQLITE_TXN_NONE || !(snapshot() == seen)) {
+  const bool proves = (rc == SQLITE_ROW || rc == SQLITE_DONE) &&
+                      (sqlite3_txn_state(db_, "main") != SQLITE_TXN_NONE || (rc == SQLITE_DONE && firstReadsFile(batch)));
+  if (!proves || !(snapshot() == seen)) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     return false;
@@ -397,6 +420,34 @@ ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView proced
     throw;
   }
   return result;
+}
+
+// The snapshot is a deferred transaction: it takes the read lock with its
+// first statement and holds that state of the file until it commits. On a
+// WAL database a writer on another connection goes on meanwhile; with a
+// rollback journal it waits (within its busy timeout) for the member to
+// end, as it waits for any reader.
+bool Database::enterReadSnapshot() {
+  if (inSnapshot_ && !sqlite3_get_autocommit(db_)) return true;
+  // A failure such as a full disk may have ended the transaction.
+  inSnapshot_ = false;
+  if (!sqlite3_get_autocommit(db_)) return false;
+  begin(false);
+  inSnapshot_ = true;
+  return true;
+}
+
+void Database::leaveReadSnapshot() noexcept {
+  if (!inSnapshot_) return;
+  inSnapshot_ = false;
+  if (sqlite3_get_autocommit(db_)) return;
+  // Nothing was written in it: a commit only gives up the read lock, and
+  // a rollback does the same should the commit fail.
+  try {
+    commit(Unit::Transaction);
+  } catch (...) {
+    rollback(Unit::Transaction);
+  }
 }
 
 }  // namespace quillmere::db::sqlite

@@ -30,10 +30,15 @@
 // statement called outside a client's transaction skips that lookup while
 // the file is unchanged: SQLite's data version moves with every commit, by
 // this connection or another, and the count of changed rows with every
-// change of this one, and both are read once the body's statement holds
-// its read lock. Any change sends the next call the full way (the lookup
-// and the body in one transaction), so the answer is the one the stored
-// body gives, exactly as without the shortcut.
+// change of this one, and both are read once the body's statement has
+// begun its read of the file (an empty answer included). Any change sends
+// the next call the full way (the lookup and the body in one transaction),
+// so the answer is the one the stored body gives, exactly as without the
+// shortcut.
+//
+// Inside a reading member's snapshot (Connection::ReadSnapshot) the calls
+// share one read transaction: a read-only body runs in it as it is, a body
+// that writes ends the snapshot first and runs as its own unit.
 #include <ctime>
 
 #include "db/sqlite/SqlDialect.h"
@@ -92,7 +97,15 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
   for (auto& c : key_) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   }
-  const auto known = cache_.find(key_);
+  auto known = cache_.find(key_);
+  if (db_.readSnapshotWanted()) {
+    Compiled* const compiled = known == cache_.end() ? nullptr : known->second.get();
+    ResultPtr result;
+    if ((!compiled || compiled->batch.readOnly()) && callInSnapshot(call, compiled, result)) return result;
+    // A writer keeps its own unit: the reads after it see what it wrote.
+    db_.leaveReadSnapshot();
+    known = cache_.find(key_);  // the lookup may have added it
+  }
   if (known != cache_.end() && sqlite3_get_autocommit(db_.handle())) {
     Compiled& procedure = *known->second;
     ResultPtr result;
@@ -125,6 +138,25 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
       throw;
     }
   }
+}
+
+// Inside the snapshot a read-only body needs no unit of its own: there is
+// nothing to undo, and the lookup of its body reads the same state as the
+// body does. Answers false, having run nothing, for a body that writes (or
+// a client's transaction, which the call then joins the usual way).
+bool ProcedureHost::callInSnapshot(const ProcedureCall& call, Compiled* known, ResultPtr& out) {
+  if (!db_.enterReadSnapshot()) return false;
+  if (known && known->current.changes >= 0 &&
+      call.args.size() <= static_cast<std::size_t>(known->batch.parameterCount) &&
+      db_.runIfUnchanged(known->batch, call, call.name, known->current, out)) {
+    return true;
+  }
+  Compiled& procedure = find(call);
+  if (!procedure.batch.readOnly()) return false;
+  const bool single = procedure.batch.complete() && procedure.batch.statements.size() == 1;
+  procedure.current = single ? db_.snapshot() : Database::Snapshot{};
+  out = db_.run(procedure.batch, &call, call.name, true);
+  return true;
 }
 
 bool ProcedureHost::hasProceduresTable() const {

@@ -18,6 +18,18 @@ namespace quillmere::db::sqlite {
 
 inline constexpr char16_t kSqliteSource[] = u"Quillmere.SQLite";
 
+// The settings of every connection, chosen by measurement (bench/README.md).
+// Reads come from the file mapped into memory rather than copied through
+// the page cache (SQLite maps at most 2 GB, and a 32-bit process keeps its
+// address space for itself); the cache holds what a statement writes and
+// the sorter's pages. Neither changes the file, so any database takes them.
+// Each connection is used by the one thread that opened it (the module data
+// is per thread), so SQLite's own mutex around each call is not needed.
+inline constexpr const char* kConnectionPragmas = sizeof(void*) >= 8
+                                                      ? "PRAGMA mmap_size = 2147418112; PRAGMA cache_size = -8192"
+                                                      : "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -8192";
+inline constexpr int kConnectionOpenFlags = SQLITE_OPEN_NOMUTEX;
+
 struct StatementDeleter {
   void operator()(sqlite3_stmt* s) const noexcept { sqlite3_finalize(s); }
 };
@@ -39,6 +51,9 @@ struct Batch {
   std::vector<Columns> columns;
   std::string pending;  // in the database's UTF-8, see TextCodec.h
   int parameterCount = 0;  // the highest ?N of the prepared statements
+  // Whether the first statement reads the database file (its program
+  // begins a read transaction): -1 until asked.
+  int firstReadsFile = -1;
   bool complete() const noexcept { return pending.empty(); }
   bool readOnly() const noexcept;
 };
@@ -75,10 +90,10 @@ class Database {
   Snapshot snapshot() const noexcept;
 
   // Runs a batch of one read-only statement on its own, when the database
-  // is still as `seen` once the statement holds its read lock; answers
-  // false, having run nothing that counts, when it is not, and whenever the
-  // first step gives no row while holding the lock (no row, a failure, a
-  // statement that reads no table), so that the caller's full path runs it.
+  // is still as `seen` as of the statement's read of the file; answers
+  // false, having run nothing that counts, when it is not, and whenever
+  // the first step proves nothing about the file (a failure, a statement
+  // that reads no table), so that the caller's full path runs it.
   bool runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView procedure, const Snapshot& seen,
                       ResultPtr& out);
 
@@ -88,6 +103,19 @@ class Database {
   Unit begin(bool write);
   void commit(Unit unit);
   void rollback(Unit unit) noexcept;
+
+  // The snapshot of a reading member (Connection::ReadSnapshot). While it is
+  // wanted, the first command that only reads begins a transaction, which
+  // the end of the snapshot, or a command that writes, commits.
+  void wantReadSnapshot(bool on) noexcept {
+    snapshotWanted_ = on;
+    if (!on) leaveReadSnapshot();
+  }
+  bool readSnapshotWanted() const noexcept { return snapshotWanted_; }
+  // Begins the snapshot's transaction unless it is open already; false
+  // when a client's own transaction is open, whose view the commands keep.
+  bool enterReadSnapshot();
+  void leaveReadSnapshot() noexcept;
 
   // Fails the running statement with this text as the whole description;
   // the raise_error function of procedure bodies.
@@ -100,6 +128,7 @@ class Database {
   Statement prepareOne(const char* sql);
 
  private:
+  bool firstReadsFile(Batch& batch);
   void step(sqlite3_stmt* s, TextView procedure);
   void bindArguments(sqlite3_stmt* s, const ProcedureCall& call, TextView procedure);
   void readRow(sqlite3_stmt* s, ResultTable& table);
@@ -113,6 +142,8 @@ class Database {
   bool readOnly_;
   std::string raised_;
   bool hasRaised_ = false;
+  bool snapshotWanted_ = false;
+  bool inSnapshot_ = false;  // the transaction open is the snapshot's
   Statement control_[7];
   // Reused per call: the text arguments in the database's UTF-8, and the
   // decoded text of a column.
@@ -138,6 +169,7 @@ class ProcedureHost {
   };
   Database& db_;
   Compiled& find(const ProcedureCall& call);
+  bool callInSnapshot(const ProcedureCall& call, Compiled* known, ResultPtr& out);
   bool hasProceduresTable() const;
 
   Statement lookup_;
