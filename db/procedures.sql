@@ -189,19 +189,31 @@ SELECT u.UnitDoseID, u.IdNum, u.DrugCode, d.DrugName, u.DosageID, ds.Dosage, u.Q
 --   1 every pharmacy charge slip of the patient,
 --   2 the patient's pharmacy charge slip with reference number ?2.
 -- One row per charge slip, oldest first; TotalAmount nets out returns.
+-- One arm per option, as in Drug_ListPostedDrugs: the one charge slip is
+-- found through the (patient, ledger, reference) index.
 SELECT raise_error('Pharma_ChargeSlip: unknown option ' || quote(?3)
                    || '; 1 lists every charge slip, 2 the one of the reference number')
  WHERE CAST(?3 AS TEXT) NOT IN ('1', '2');
-SELECT RefNum, min(TransDate) AS TransDate, IdNum, min(HospNum) AS HospNum,
-       min(LocationCode) AS LocationCode, count(*) AS ItemCount,
-       round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
-       max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
-       min(UserID) AS UserID
-  FROM tbStockCard
- WHERE IdNum = rtrim(?1) AND SummaryCode = 'PH'
-   AND (CAST(?3 AS TEXT) = '1' OR RefNum = rtrim(?2))
- GROUP BY RefNum
- ORDER BY min(EntryID);
+SELECT RefNum, TransDate, IdNum, HospNum, LocationCode, ItemCount, TotalAmount, IsCash, CashName,
+       UserID
+  FROM (SELECT min(EntryID) AS FirstEntry, RefNum, min(TransDate) AS TransDate, IdNum,
+               min(HospNum) AS HospNum, min(LocationCode) AS LocationCode, count(*) AS ItemCount,
+               round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
+               max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
+               min(UserID) AS UserID
+          FROM tbStockCard
+         WHERE CAST(?3 AS TEXT) = '1' AND IdNum = rtrim(?1) AND SummaryCode = 'PH'
+         GROUP BY RefNum
+        UNION ALL
+        SELECT min(EntryID) AS FirstEntry, RefNum, min(TransDate) AS TransDate, IdNum,
+               min(HospNum) AS HospNum, min(LocationCode) AS LocationCode, count(*) AS ItemCount,
+               round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
+               max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
+               min(UserID) AS UserID
+          FROM tbStockCard
+         WHERE CAST(?3 AS TEXT) = '2' AND IdNum = rtrim(?1) AND SummaryCode = 'PH' AND RefNum = rtrim(?2)
+         GROUP BY RefNum)
+ ORDER BY FirstEntry;
 
 -- @procedure CSR_ChargeSlip
 -- ?1 the patient's ID number, ?2 reference number, ?3 option:
@@ -211,16 +223,26 @@ SELECT RefNum, min(TransDate) AS TransDate, IdNum, min(HospNum) AS HospNum,
 SELECT raise_error('CSR_ChargeSlip: unknown option ' || quote(?3)
                    || '; 1 lists every charge slip, 2 the one of the reference number')
  WHERE CAST(?3 AS TEXT) NOT IN ('1', '2');
-SELECT RefNum, min(TransDate) AS TransDate, IdNum, min(HospNum) AS HospNum,
-       min(LocationCode) AS LocationCode, count(*) AS ItemCount,
-       round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
-       max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
-       min(UserID) AS UserID
-  FROM tbStockCard
- WHERE IdNum = rtrim(?1) AND SummaryCode = 'CS'
-   AND (CAST(?3 AS TEXT) = '1' OR RefNum = rtrim(?2))
- GROUP BY RefNum
- ORDER BY min(EntryID);
+SELECT RefNum, TransDate, IdNum, HospNum, LocationCode, ItemCount, TotalAmount, IsCash, CashName,
+       UserID
+  FROM (SELECT min(EntryID) AS FirstEntry, RefNum, min(TransDate) AS TransDate, IdNum,
+               min(HospNum) AS HospNum, min(LocationCode) AS LocationCode, count(*) AS ItemCount,
+               round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
+               max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
+               min(UserID) AS UserID
+          FROM tbStockCard
+         WHERE CAST(?3 AS TEXT) = '1' AND IdNum = rtrim(?1) AND SummaryCode = 'CS'
+         GROUP BY RefNum
+        UNION ALL
+        SELECT min(EntryID) AS FirstEntry, RefNum, min(TransDate) AS TransDate, IdNum,
+               min(HospNum) AS HospNum, min(LocationCode) AS LocationCode, count(*) AS ItemCount,
+               round(sum(Amount * PostOrReturn), 2) AS TotalAmount,
+               max(coalesce(CashName, '') <> '') AS IsCash, max(coalesce(CashName, '')) AS CashName,
+               min(UserID) AS UserID
+          FROM tbStockCard
+         WHERE CAST(?3 AS TEXT) = '2' AND IdNum = rtrim(?1) AND SummaryCode = 'CS' AND RefNum = rtrim(?2)
+         GROUP BY RefNum)
+ ORDER BY FirstEntry;
 
 -- @procedure Drug_ListPostedDrugs
 -- ?1 the patient's ID number, ?2 option, ?3 item code, ?4 reference number.
@@ -230,15 +252,31 @@ SELECT RefNum, min(TransDate) AS TransDate, IdNum, min(HospNum) AS HospNum,
 --   3 the postings on reference number ?4,
 --   4 the postings of item ?3 on reference number ?4.
 -- A return has PostOrReturn -1 and a negative NetQuantity.
+-- One arm per option, so that each finds its rows through the index of
+-- what it filters on; the option's test holds no column, so SQLite decides
+-- it once and the other arms read nothing.
 SELECT raise_error('Drug_ListPostedDrugs: unknown option ' || quote(?2)
                    || '; 1 every posting, 2 by item, 3 by reference number, 4 by both')
  WHERE CAST(?2 AS TEXT) NOT IN ('1', '2', '3', '4');
 SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
        Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
   FROM vwPosting
- WHERE SummaryCode = 'PH' AND IdNum = rtrim(?1)
-   AND (CAST(?2 AS TEXT) IN ('1', '3') OR DrugCode = rtrim(?3))
-   AND (CAST(?2 AS TEXT) IN ('1', '2') OR RefNum = rtrim(?4))
+ WHERE CAST(?2 AS TEXT) = '1' AND SummaryCode = 'PH' AND IdNum = rtrim(?1)
+UNION ALL
+SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+  FROM vwPosting
+ WHERE CAST(?2 AS TEXT) = '2' AND SummaryCode = 'PH' AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3)
+UNION ALL
+SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+  FROM vwPosting
+ WHERE CAST(?2 AS TEXT) = '3' AND SummaryCode = 'PH' AND IdNum = rtrim(?1) AND RefNum = rtrim(?4)
+UNION ALL
+SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+  FROM vwPosting
+ WHERE CAST(?2 AS TEXT) = '4' AND SummaryCode = 'PH' AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3) AND RefNum = rtrim(?4)
  ORDER BY EntryID;
 
 -- @procedure Drug_ListPostedCSR
@@ -252,9 +290,22 @@ SELECT raise_error('Drug_ListPostedCSR: unknown option ' || quote(?2)
 SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
        Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
   FROM vwPosting
- WHERE SummaryCode = 'CS' AND IdNum = rtrim(?1)
-   AND (CAST(?2 AS TEXT) IN ('1', '3') OR DrugCode = rtrim(?3))
-   AND (CAST(?2 AS TEXT) IN ('1', '2') OR RefNum = rtrim(?4))
+ WHERE CAST(?2 AS TEXT) = '1' AND SummaryCode = 'CS' AND IdNum = rtrim(?1)
+UNION ALL
+SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+  FROM vwPosting
+ WHERE CAST(?2 AS TEXT) = '2' AND SummaryCode = 'CS' AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3)
+UNION ALL
+SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+  FROM vwPosting
+ WHERE CAST(?2 AS TEXT) = '3' AND SummaryCode = 'CS' AND IdNum = rtrim(?1) AND RefNum = rtrim(?4)
+UNION ALL
+SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+  FROM vwPosting
+ WHERE CAST(?2 AS TEXT) = '4' AND SummaryCode = 'CS' AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3) AND RefNum = rtrim(?4)
  ORDER BY EntryID;
 
 -- @procedure Drug_ListPendingRequestsByStation
@@ -262,11 +313,24 @@ SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, N
 -- outpatient), ?3 revenue code ('PH' pharmacy, 'CS' supply room),
 -- ?4 requesting station. An empty (or missing) argument matches every
 -- value. The requests still waiting to be processed, oldest first.
+-- The requests are found by the patient when one is given, else by the
+-- station, and only then among every open request: an "empty or equal"
+-- test of a column would keep SQLite from using its index. The found
+-- requests drive the join (CROSS JOIN keeps that order).
 SELECT r.RefNum, r.RequestNum, r.RequestDate, r.IdNum, r.HospNum,
        coalesce(p.LastName || ', ' || p.FirstName, '') AS PatientName,
        r.StationID, r.RoomID, r.DrugCode, d.DrugName, r.Quantity, r.DosageID,
        r.RequestByID, r.LocationCode, r.RevenueID, r.InOut, r.ItemType
-  FROM tbPendingRequest r
+  FROM (SELECT RequestID FROM tbPendingRequest
+         WHERE coalesce(rtrim(?1), '') <> '' AND IdNum = rtrim(?1) AND Status = 'P'
+        UNION ALL
+        SELECT RequestID FROM tbPendingRequest INDEXED BY tbPendingRequest_Open
+         WHERE coalesce(rtrim(?1), '') = '' AND coalesce(rtrim(?4), '') <> ''
+           AND StationID = rtrim(?4) AND Status = 'P'
+        UNION ALL
+        SELECT RequestID FROM tbPendingRequest INDEXED BY tbPendingRequest_Open
+         WHERE coalesce(rtrim(?1), '') = '' AND coalesce(rtrim(?4), '') = '' AND Status = 'P') k
+  CROSS JOIN tbPendingRequest r ON r.RequestID = k.RequestID
   JOIN tbDrug d ON d.DrugCode = r.DrugCode
   LEFT JOIN tbPatient p ON p.IdNum = r.IdNum
  WHERE r.Status = 'P'

@@ -166,6 +166,9 @@ CREATE INDEX tbDrug_Class ON tbDrug (ClassificationCode);
 CREATE INDEX tbDrug_Supplier ON tbDrug (SupplierCode);
 CREATE INDEX tbDrug_BarCode ON tbDrug (BarCode);
 CREATE INDEX tbDrug_Name ON tbDrug (DrugName COLLATE NOCASE);
+-- The lists name every item they show: the name comes from this index
+-- alone, without a probe of the item's row.
+CREATE INDEX tbDrug_CodeName ON tbDrug (DrugCode, DrugName);
 
 -- Stock and prices of an item at a location.
 --
@@ -382,6 +385,10 @@ CREATE TABLE tbStockCard (
   PostedAt TEXT NOT NULL DEFAULT (datetime('now', 'localtime'))
 );
 CREATE INDEX tbStockCard_PatientItem ON tbStockCard (IdNum, DrugCode);
+-- A patient's postings of one ledger (pharmacy or supply room) in the order
+-- they were posted, without a sort: the list of a long stay is the
+-- patient's whole history.
+CREATE INDEX tbStockCard_PatientLedger ON tbStockCard (IdNum, SummaryCode);
 CREATE INDEX tbStockCard_PatientSlip ON tbStockCard (IdNum, SummaryCode, RefNum);
 CREATE INDEX tbStockCard_RefNum ON tbStockCard (RefNum);
 CREATE INDEX tbStockCard_Stock ON tbStockCard (LocationCode, DrugCode);

@@ -57,9 +57,28 @@ class QUILLMERE_API Connection : public Object {
   // trace the shared connection before it exists (the CLI, tests).
   static void setGlobalTraceHook(TraceHook hook);
 
+  // Held by a member that only reads, for as long as it runs: its commands
+  // read one state of the database, and the embedded database takes its
+  // read lock once instead of once per command. A command that writes ends
+  // the snapshot first and runs as its own unit, as it would without one;
+  // the reads after it see what it wrote. Snapshots nest (a lookup inside
+  // a lookup shares the outer one); the outermost ends it, also when the
+  // member fails.
+  class ReadSnapshot {
+   public:
+    explicit ReadSnapshot(Connection& connection) noexcept;
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+   private:
+    Connection& connection_;
+  };
+
  private:
   std::unique_ptr<db::Provider> provider_;
   TraceHook trace_;
+  int snapshotDepth_ = 0;
 };
 
 }  // namespace quillmere

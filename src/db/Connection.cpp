@@ -46,6 +46,8 @@ void Connection::Open(const Text& connectionString, const Text& /*userId*/, cons
   if (provider_)
     throw Error(adErrObjectOpen, kSource, u"Operation is not allowed when the object is open.");
   provider_ = db::openProvider(connectionString);
+  // Opened inside a reading member: its remaining commands share a snapshot.
+  if (snapshotDepth_ > 0) provider_->beginReadSnapshot();
 }
 
 void Connection::Close() {
@@ -63,6 +65,16 @@ std::shared_ptr<const db::ResultTable> Connection::run(const Text& commandText) 
   if (trace_) trace_(commandText);
   if (auto hook = globalTrace()) hook(commandText);
   return provider_->execute(commandText);
+}
+
+Connection::ReadSnapshot::ReadSnapshot(Connection& connection) noexcept : connection_(connection) {
+  if (connection_.snapshotDepth_++ == 0 && connection_.provider_) connection_.provider_->beginReadSnapshot();
+}
+
+// A connection closed and opened again inside the snapshot has a provider
+// that never began one; ending it there does nothing.
+Connection::ReadSnapshot::~ReadSnapshot() {
+  if (--connection_.snapshotDepth_ == 0 && connection_.provider_) connection_.provider_->endReadSnapshot();
 }
 
 RefPtr<Recordset> Connection::Execute(const Text& commandText, std::int32_t /*options*/) {

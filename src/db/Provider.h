@@ -18,6 +18,12 @@ class Provider {
  public:
   virtual ~Provider() = default;
   virtual ResultPtr execute(TextView commandText) = 0;
+
+  // Between these two, the commands that only read see one state of the
+  // database (Connection::ReadSnapshot). A provider whose every command has
+  // its own view already, as a server's does, keeps them as they are.
+  virtual void beginReadSnapshot() {}
+  virtual void endReadSnapshot() noexcept {}
 };
 
 // Chooses and opens the provider that the connection string names:

@@ -142,18 +142,25 @@ void warnAbout(const Recordset& row) {
 
 bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, const bool& PromptUser,
                       const Text& IDNum, const bool& isCash) {
-  RefPtr<Recordset> row =
-      openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().str());
-
+  RefPtr<Recordset> row;
   bool found = false;
-  if (row->RecordCount() > 0) {
-    const StockArgs stock{strLocationID, IDNum, isCash};
-    for (Step step : kRowSteps) step(*this, *row, stock);
-    found = true;
-    // Read on every found item, asked for a warning or not.
-    const bool warningsOn = ReadInvSwitch(u"88");
-    if (PromptUser && warningsOn) warnAbout(*row);
+  bool warn = false;
+  {
+    // Seven commands, one state of the database: the item, its children
+    // and its stock agree with one another. The snapshot ends before a
+    // warning waits for the user.
+    const Connection::ReadSnapshot snapshot(SharedConnection());
+    row = openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().str());
+    if (row->RecordCount() > 0) {
+      const StockArgs stock{strLocationID, IDNum, isCash};
+      for (Step step : kRowSteps) step(*this, *row, stock);
+      found = true;
+      // Read on every found item, asked for a warning or not.
+      const bool warningsOn = ReadInvSwitch(u"88");
+      warn = PromptUser && warningsOn;
+    }
   }
+  if (warn) warnAbout(*row);
 
   closeIfOpen(*row);
   return found;

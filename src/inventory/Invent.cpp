@@ -183,6 +183,8 @@ RefPtr<Object> Invent::List(const Text& /*strSearch*/) const {
 
 bool Invent::Search(const Text& strDrugID, const Text& strLocationID, const Text& IDNum,
                     const bool& isCash) {
+  // The switch, the stock and its location as of one moment.
+  const Connection::ReadSnapshot snapshot(SharedConnection());
   RefPtr<Recordset> rs = makeRef<Recordset>();
   rs->setCursorLocation(adUseClient);
   const bool longForm = ReadInvSwitch(u"89");

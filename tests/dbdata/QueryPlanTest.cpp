@@ -1,59 +1,223 @@
-// Every statement of every procedure finds its rows through an index, so a
-// lookup costs the same with a thousand items as with a hundred thousand.
-// Read straight from SQLite's query planner on the demo database.
+// Every patient query finds the patient's rows through an index for the
+// patient, item and reference it filters on, so that it costs the same in a
+// hospital of a thousand items as in one of a hundred thousand. Checked on
+// generated hospitals (ANALYZEd, as a database in use is, so SQLite plans
+// with real statistics): the plan of every statement, and the work SQLite
+// does for one patient.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "LargeInventory.h"
 #include "quillmere/DemoDatabase.h"
-#include "support/TestDatabase.h"
 
 namespace quillmere::test {
 namespace {
 
-// Full scans that stay small however large the database grows: a constant
-// row, the one-row settings subquery of Drug_Info, the seven counters, and
-// the partial index that holds only the requests still pending.
-const std::set<std::string> kBoundedScans = {
-    "SCAN CONSTANT ROW", "SCAN w", "SCAN tbDocumentCounter", "SCAN r USING INDEX tbPendingRequest_Open"};
-
 void refuse(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_error(ctx, "refused", -1); }
 
-TEST(QueryPlan, NoProcedureScansAGrowingTable) {
-  TempDirectory dir;
-  const auto path = dir.path() / "Inventory.db";
-  const std::u8string name = path.u8string();
-  createDemoDatabase(std::string(name.begin(), name.end()));
+// A generated hospital, made once per build directory and opened read-only.
+class Hospital {
+ public:
+  explicit Hospital(std::size_t items) {
+    const std::filesystem::path dir = std::filesystem::path(QUILLMERE_BINARY_DIR) / "hospital-data";
+    const std::u8string path = hospital::largeInventory(dir, items).u8string();
+    if (sqlite3_open_v2(reinterpret_cast<const char*>(path.c_str()), &db_, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
+      throw std::runtime_error("cannot open the generated hospital");
+    sqlite3_create_function(db_, "raise_error", 1, SQLITE_UTF8, nullptr, refuse, nullptr, nullptr);
+  }
+  ~Hospital() { sqlite3_close(db_); }
+  Hospital(const Hospital&) = delete;
+  Hospital& operator=(const Hospital&) = delete;
+  sqlite3* handle() const noexcept { return db_; }
 
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(reinterpret_cast<const char*>(name.c_str()), &db), SQLITE_OK);
-  sqlite3_create_function(db, "raise_error", 1, SQLITE_UTF8, nullptr, refuse, nullptr, nullptr);
+  std::string value(const std::string& sql) const {
+    sqlite3_stmt* s = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    if (out.empty()) throw std::runtime_error("no value: " + sql);
+    return out;
+  }
 
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Each statement of a procedure's body, as the procedure host prepares it.
+template <class Each>
+void forEachStatement(sqlite3* db, const std::string& body, Each each) {
+  const char* at = body.c_str();
+  while (*at) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, at, -1, &stmt, &tail), SQLITE_OK) << sqlite3_errmsg(db) << "\n" << at;
+    at = tail;
+    if (!stmt) continue;
+    each(stmt);
+    sqlite3_finalize(stmt);
+  }
+}
+
+const StoredProcedure& procedure(const std::string& name) {
+  static const std::vector<StoredProcedure> all = inventoryProcedures();
+  for (const auto& p : all) {
+    if (p.name == name) return p;
+  }
+  throw std::runtime_error("no procedure " + name);
+}
+
+// Scans that stay small however large the hospital grows: a constant row,
+// the one-row settings subquery of Drug_Info, the seven counters, and the
+// list of every open request, which reads the partial index that holds
+// only the requests still pending and runs only when the call names neither
+// a patient nor a station (the work test below shows that it stays idle
+// for a patient). A scan of the statement's own subquery (a co-routine or
+// a materialised view) reads only the rows that subquery found.
+const std::set<std::string> kBoundedScans = {
+    "SCAN CONSTANT ROW", "SCAN w", "SCAN tbDocumentCounter",
+    "SCAN tbPendingRequest USING INDEX tbPendingRequest_Open"};
+
+TEST(QueryPlan, NoStatementScansAGrowingTableOrIndex) {
+  Hospital hospital(10000);
   for (const StoredProcedure& p : inventoryProcedures()) {
-    const char* at = p.body.c_str();
-    while (*at) {
-      sqlite3_stmt* stmt = nullptr;
-      const char* tail = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(db, at, -1, &stmt, &tail), SQLITE_OK) << p.name << ": " << sqlite3_errmsg(db);
-      at = tail;
-      if (!stmt) continue;
+    forEachStatement(hospital.handle(), p.body, [&](sqlite3_stmt* stmt) {
       const std::string statement = sqlite3_sql(stmt);
-      sqlite3_finalize(stmt);
-
       sqlite3_stmt* plan = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + statement).c_str(), -1, &plan, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_prepare_v2(hospital.handle(), ("EXPLAIN QUERY PLAN " + statement).c_str(), -1, &plan,
+                                   nullptr),
+                SQLITE_OK);
+      std::set<std::string> subqueries;
       while (sqlite3_step(plan) == SQLITE_ROW) {
         const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-        if (detail.rfind("SCAN ", 0) == 0) {
-          EXPECT_TRUE(kBoundedScans.count(detail)) << p.name << ": " << detail << "\n" << statement;
+        for (const char* kind : {"CO-ROUTINE ", "MATERIALIZE "}) {
+          if (detail.rfind(kind, 0) == 0) subqueries.insert("SCAN " + detail.substr(std::strlen(kind)));
         }
+        if (detail.rfind("SCAN ", 0) == 0) {
+          EXPECT_TRUE(kBoundedScans.count(detail) || subqueries.count(detail))
+              << p.name << ": " << detail << "\n" << statement;
+        }
+        // A sort of the patient's rows is fine; a sort of a whole table
+        // shows up as its scan above.
       }
       sqlite3_finalize(plan);
+    });
+  }
+}
+
+// What SQLite did for one call: its virtual machine's steps over every
+// statement of the body, and the rows of the last one.
+struct Work {
+  long long steps = 0;
+  long long rows = 0;
+};
+
+Work run(const Hospital& hospital, const std::string& name, const std::vector<std::string>& args) {
+  Work work;
+  forEachStatement(hospital.handle(), procedure(name).body, [&](sqlite3_stmt* stmt) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      sqlite3_bind_text(stmt, static_cast<int>(i) + 1, args[i].c_str(), -1, SQLITE_TRANSIENT);
+    }
+    work.rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) ++work.rows;
+    EXPECT_EQ(rc, SQLITE_DONE) << name << ": " << sqlite3_errmsg(hospital.handle());
+    work.steps += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
+  });
+  return work;
+}
+
+// The arguments of one patient query; {patient}, {item}, {ref}, {csref},
+// {generic} and {station} stand for a posting's values of the patient.
+struct PatientQuery {
+  const char* procedure;
+  std::vector<std::string> args;
+};
+
+const PatientQuery kPatientQueries[] = {
+    {"Drug_IssuedMedicine", {"{patient}", "{item}"}},
+    {"Drug_ListProfile", {"{patient}", ""}},
+    {"Drug_ListProfile", {"{patient}", "{item}"}},
+    {"Drug_ListProfileGeneric", {"{patient}", "{generic}"}},
+    {"Drug_ListUnitDose", {"{patient}"}},
+    {"Pharma_ChargeSlip", {"{patient}", "", "1"}},
+    {"Pharma_ChargeSlip", {"{patient}", "{ref}", "2"}},
+    {"CSR_ChargeSlip", {"{patient}", "", "1"}},
+    {"CSR_ChargeSlip", {"{patient}", "{csref}", "2"}},
+    {"Drug_ListPostedDrugs", {"{patient}", "1", "", ""}},
+    {"Drug_ListPostedDrugs", {"{patient}", "2", "{item}", ""}},
+    {"Drug_ListPostedDrugs", {"{patient}", "3", "", "{ref}"}},
+    {"Drug_ListPostedDrugs", {"{patient}", "4", "{item}", "{ref}"}},
+    {"Drug_ListPostedCSR", {"{patient}", "1", "", ""}},
+    {"Drug_ListPostedCSR", {"{patient}", "3", "", "{csref}"}},
+    {"Drug_ListPendingRequestsByStation", {"{patient}", "", "", ""}},
+    {"Drug_ListPendingRequestsByStation", {"{patient}", "I", "PH", "{station}"}},
+};
+
+std::vector<std::string> argumentsFor(const Hospital& h, const std::string& patient, std::vector<std::string> args) {
+  const std::string posting = "FROM tbStockCard WHERE IdNum = '" + patient + "' AND SummaryCode = ";
+  const std::pair<const char*, std::string> values[] = {
+      {"{patient}", patient},
+      {"{item}", h.value("SELECT DrugCode " + posting + "'PH' ORDER BY EntryID DESC")},
+      {"{ref}", h.value("SELECT RefNum " + posting + "'PH' ORDER BY EntryID DESC")},
+      {"{csref}", patient == "I0000001" ? "none" : h.value("SELECT RefNum " + posting + "'CS'")},
+      {"{generic}", h.value("SELECT d.GenericCode FROM tbMedicationProfile m JOIN tbDrug d USING (DrugCode)"
+                            " WHERE m.IdNum = '" + patient + "'")},
+      {"{station}", h.value("SELECT StationID FROM tbPatient WHERE IdNum = '" + patient + "'")},
+  };
+  for (auto& a : args) {
+    for (const auto& [token, value] : values) {
+      if (a == token) a = value;
     }
   }
-  sqlite3_close(db);
+  return args;
+}
+
+std::string describe(const PatientQuery& q, const std::vector<std::string>& args) {
+  std::string s = q.procedure;
+  for (const auto& a : args) s += " '" + a + "'";
+  return s;
+}
+
+// An ordinary patient's history has the same size in both hospitals; the
+// work of a query that reads through the patient's index does too, while
+// one that scans grows tenfold with the hospital.
+TEST(QueryPlan, APatientQueryDoesTheSameWorkInASmallAndALargeHospital) {
+  Hospital small(1000);
+  Hospital large(10000);
+  const std::string patient = "I0000050";
+  for (const PatientQuery& q : kPatientQueries) {
+    const auto smallArgs = argumentsFor(small, patient, q.args);
+    const auto largeArgs = argumentsFor(large, patient, q.args);
+    const Work inSmall = run(small, q.procedure, smallArgs);
+    const Work inLarge = run(large, q.procedure, largeArgs);
+    EXPECT_LE(inLarge.steps, inSmall.steps * 3 / 2 + 100)
+        << describe(q, largeArgs) << ": " << inSmall.steps << " steps with 1k items, " << inLarge.steps
+        << " with 10k";
+  }
+}
+
+// The long stay has a posting of every item; a query for one item or one
+// reference of theirs reads those rows, not the whole history.
+TEST(QueryPlan, ALookupInALongHistoryReadsOnlyWhatItFinds) {
+  Hospital large(10000);
+  const std::string patient = "I0000001";
+  const Work whole = run(large, "Drug_ListPostedDrugs", {patient, "1", "", ""});
+  ASSERT_GE(whole.rows, 10000);
+  for (const PatientQuery& q : kPatientQueries) {
+    const auto args = argumentsFor(large, patient, q.args);
+    const Work work = run(large, q.procedure, args);
+    // A few hundred steps per row found (a charge slip sums four
+    // postings), and a few hundred to start.
+    EXPECT_LE(work.steps, 250 * work.rows + 500) << describe(q, args) << ": " << work.steps << " steps for "
+                                                 << work.rows << " rows";
+  }
 }
 
 }  // namespace

@@ -399,4 +399,32 @@ ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView proced
   return result;
 }
 
+// The snapshot is a deferred transaction: it takes the read lock with its
+// first statement and holds that state of the file until it commits. On a
+// WAL database a writer on another connection goes on meanwhile; with a
+// rollback journal it waits (within its busy timeout) for the member to
+// end, as it waits for any reader.
+bool Database::enterReadSnapshot() {
+  if (inSnapshot_ && !sqlite3_get_autocommit(db_)) return true;
+  // A failure such as a full disk may have ended the transaction.
+  inSnapshot_ = false;
+  if (!sqlite3_get_autocommit(db_)) return false;
+  begin(false);
+  inSnapshot_ = true;
+  return true;
+}
+
+void Database::leaveReadSnapshot() noexcept {
+  if (!inSnapshot_) return;
+  inSnapshot_ = false;
+  if (sqlite3_get_autocommit(db_)) return;
+  // Nothing was written in it: a commit only gives up the read lock, and
+  // a rollback does the same should the commit fail.
+  try {
+    commit(Unit::Transaction);
+  } catch (...) {
+    rollback(Unit::Transaction);
+  }
+}
+
 }  // namespace quillmere::db::sqlite

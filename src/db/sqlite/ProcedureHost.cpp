@@ -92,7 +92,15 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
   for (auto& c : key_) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   }
-  const auto known = cache_.find(key_);
+  auto known = cache_.find(key_);
+  if (db_.readSnapshotWanted()) {
+    Compiled* const compiled = known == cache_.end() ? nullptr : known->second.get();
+    ResultPtr result;
+    if ((!compiled || compiled->batch.readOnly()) && callInSnapshot(call, compiled, result)) return result;
+    // A writer keeps its own unit: the reads after it see what it wrote.
+    db_.leaveReadSnapshot();
+    known = cache_.find(key_);  // the lookup may have added it
+  }
   if (known != cache_.end() && sqlite3_get_autocommit(db_.handle())) {
     Compiled& procedure = *known->second;
     ResultPtr result;
@@ -125,6 +133,25 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
       throw;
     }
   }
+}
+
+// Inside the snapshot a read-only body needs no unit of its own: there is
+// nothing to undo, and the lookup of its body reads the same state as the
+// body does. Answers false, having run nothing, for a body that writes (or
+// a client's transaction, which the call then joins the usual way).
+bool ProcedureHost::callInSnapshot(const ProcedureCall& call, Compiled* known, ResultPtr& out) {
+  if (!db_.enterReadSnapshot()) return false;
+  if (known && known->current.changes >= 0 &&
+      call.args.size() <= static_cast<std::size_t>(known->batch.parameterCount) &&
+      db_.runIfUnchanged(known->batch, call, call.name, known->current, out)) {
+    return true;
+  }
+  Compiled& procedure = find(call);
+  if (!procedure.batch.readOnly()) return false;
+  const bool single = procedure.batch.complete() && procedure.batch.statements.size() == 1;
+  procedure.current = single ? db_.snapshot() : Database::Snapshot{};
+  out = db_.run(procedure.batch, &call, call.name, true);
+  return true;
 }
 
 bool ProcedureHost::hasProceduresTable() const {

@@ -94,6 +94,42 @@ void refuseNetworkFileSystem(const Text& source) {
               u"open the file with Mode=ReadOnly.");
 }
 
+// The indexes that a database made before them lacks, made on its first
+// read-write open: the lists of a long stay read through them, and the
+// stored procedures of such a database still work without them.
+constexpr const char* kLaterIndexes[][3] = {
+    {"tbStockCard", "tbStockCard_PatientLedger", "CREATE INDEX tbStockCard_PatientLedger ON tbStockCard (IdNum, SummaryCode)"},
+    {"tbDrug", "tbDrug_CodeName", "CREATE INDEX tbDrug_CodeName ON tbDrug (DrugCode, DrugName)"},
+};
+
+bool schemaHas(sqlite3* db, const char* type, const char* name) {
+  sqlite3_stmt* s = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = ?1 AND name = ?2", -1, &s, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_text(s, 1, type, -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, name, -1, SQLITE_STATIC);
+    found = sqlite3_step(s) == SQLITE_ROW;
+  }
+  sqlite3_finalize(s);
+  return found;
+}
+
+// The connection's settings, chosen by measurement (bench/README.md).
+// Reads come from the file mapped into memory, not copied through the page
+// cache; the cache then only holds what a statement writes and the sorter's
+// pages. Neither changes the file, so any database takes them.
+void applyConnectionSettings(sqlite3* db, bool writable) {
+  sqlite3_exec(db, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
+  if (!writable) return;
+  for (const auto& [table, index, sql] : kLaterIndexes) {
+    // A failure (another connection holds the write lock past the busy
+    // timeout, a file that refuses writes) leaves the database as it was,
+    // and the next open tries again.
+    if (schemaHas(db, "table", table) && !schemaHas(db, "index", index)) sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  }
+}
+
 class SqliteProvider final : public Provider {
  public:
   explicit SqliteProvider(std::unique_ptr<Database> db) : db_(std::move(db)), host_(*db_) {}
@@ -105,8 +141,19 @@ class SqliteProvider final : public Provider {
 
   ResultPtr execute(TextView commandText) override {
     if (parseCommand(commandText, call_) == CommandKind::Call) return host_.call(call_);
-    return db_->run(plainSql(commandText), nullptr, {});
+    Batch& batch = plainSql(commandText);
+    if (db_->readSnapshotWanted()) {
+      if (batch.readOnly()) {
+        db_->enterReadSnapshot();
+      } else {
+        db_->leaveReadSnapshot();
+      }
+    }
+    return db_->run(batch, nullptr, {});
   }
+
+  void beginReadSnapshot() override { db_->wantReadSnapshot(true); }
+  void endReadSnapshot() noexcept override { db_->wantReadSnapshot(false); }
 
  private:
   using Lru = std::list<Text>;
@@ -149,17 +196,19 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
   const std::optional<Text> source = cs.get({u"Data Source", u"DataSource"});
   if (!source || source->empty()) openFailure(u"The connection string names no Data Source for the SQLite database");
 
-  int flags = SQLITE_OPEN_READWRITE;
+  // A connection is used by the one thread that opened it (the module data
+  // is per thread), so SQLite's own mutex around each call is not needed.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
   if (const auto mode = cs.get({u"Mode"})) {
     if (equalsIgnoreCase(*mode, u"ReadOnly") || equalsIgnoreCase(*mode, u"Read")) {
-      flags = SQLITE_OPEN_READONLY;
+      flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     } else if (!equalsIgnoreCase(*mode, u"ReadWrite")) {
       openFailure(u"Unknown Mode '" + *mode + u"' for the SQLite database (ReadOnly or ReadWrite)");
     }
   }
   const int busyTimeout = busyTimeoutMs(cs);
   const bool create = isYes(cs.get({u"Create"}));
-  const bool readOnly = flags == SQLITE_OPEN_READONLY;
+  const bool readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
   const std::string path = toDbUtf8(*source);
   if (startsWithIgnoreCase(*source, u"file:")) {
     flags |= SQLITE_OPEN_URI;
@@ -195,6 +244,7 @@ std::unique_ptr<Provider> openSqliteProvider(const ConnectionString& cs) {
                    nullptr) != SQLITE_OK) {
     refuse();
   }
+  applyConnectionSettings(raw, sqlite3_db_readonly(raw, "main") == 0);
   bool utf16 = false;
   {
     sqlite3_stmt* s = nullptr;

@@ -89,6 +89,19 @@ class Database {
   void commit(Unit unit);
   void rollback(Unit unit) noexcept;
 
+  // The snapshot of a reading member (Connection::ReadSnapshot). While it is
+  // wanted, the first command that only reads begins a transaction, which
+  // the end of the snapshot, or a command that writes, commits.
+  void wantReadSnapshot(bool on) noexcept {
+    snapshotWanted_ = on;
+    if (!on) leaveReadSnapshot();
+  }
+  bool readSnapshotWanted() const noexcept { return snapshotWanted_; }
+  // Begins the snapshot's transaction unless it is open already; false
+  // when a client's own transaction is open, whose view the commands keep.
+  bool enterReadSnapshot();
+  void leaveReadSnapshot() noexcept;
+
   // Fails the running statement with this text as the whole description;
   // the raise_error function of procedure bodies.
   void raise(std::string message) {
@@ -113,6 +126,8 @@ class Database {
   bool readOnly_;
   std::string raised_;
   bool hasRaised_ = false;
+  bool snapshotWanted_ = false;
+  bool inSnapshot_ = false;  // the transaction open is the snapshot's
   Statement control_[7];
   // Reused per call: the text arguments in the database's UTF-8, and the
   // decoded text of a column.
@@ -138,6 +153,7 @@ class ProcedureHost {
   };
   Database& db_;
   Compiled& find(const ProcedureCall& call);
+  bool callInSnapshot(const ProcedureCall& call, Compiled* known, ResultPtr& out);
   bool hasProceduresTable() const;
 
   Statement lookup_;

@@ -1,0 +1,186 @@
+// A reading member sees one state of the database, and holds it no longer
+// than it runs: a writer on another connection meanwhile is neither lost nor
+// kept waiting past the member's end, and a member's own writes, or a
+// client's own transaction, keep their units.
+#include <sqlite3.h>
+
+#include <functional>
+#include <thread>
+
+#include "DemoFixture.h"
+#include "quillmere/Convert.h"
+#include "quillmere/Drug.h"
+#include "quillmere/Invent.h"
+#include "root/ModuleData.h"
+
+namespace quillmere::test {
+namespace {
+
+// Another program's connection to the same file, straight through SQLite.
+class RawConnection {
+ public:
+  RawConnection(const std::string& path, int busyTimeoutMs) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+      throw std::runtime_error("cannot open " + path);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+  }
+  ~RawConnection() { sqlite3_close_v2(db_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  int exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  sqlite3* handle() const noexcept { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+constexpr const char* kRaiseStock =
+    "UPDATE tbStock SET OnHand = OnHand + 1000 WHERE DrugCode = 'AMX500' AND LocationCode = '20'";
+
+struct Journal {
+  const char* mode;
+  bool readersBlockWriters;
+};
+constexpr Journal kJournals[] = {{"WAL", false}, {"DELETE", true}};
+void PrintTo(const Journal& j, std::ostream* os) { *os << j.mode; }
+
+class ReadSnapshotTest : public DemoDatabaseTest, public ::testing::WithParamInterface<Journal> {
+ protected:
+  ReadSnapshotTest() {
+    conn_.reset();
+    {
+      RawConnection setup(pathUtf8(), 1000);
+      setup.exec(std::string("PRAGMA journal_mode = ") + GetParam().mode);
+    }
+    SharedConnection().Open(connectionString());
+    drug_ = makeRef<Drug>();
+  }
+  ~ReadSnapshotTest() override {
+    SharedConnection().setTraceHook({});
+    TearDownModuleData();
+  }
+
+  // Runs `action` just before the first command text that starts with
+  // `prefix` goes to the database.
+  void before(const char16_t* prefix, std::function<void()> action) {
+    auto done = std::make_shared<bool>(false);
+    SharedConnection().setTraceHook([prefix = Text(prefix), action, done](const Text& command) {
+      if (!*done && command.rfind(prefix, 0) == 0) {
+        *done = true;
+        action();
+      }
+    });
+  }
+
+  double stockOnHand() {
+    EXPECT_TRUE(drug_->SearchDrug(u"AMX500", u"20", false, u"", false));
+    return drug_->Invent()->StockOnHand();
+  }
+
+  // True when the component's connection holds no snapshot: a writer that
+  // will not wait can take the lock a commit needs (with a rollback
+  // journal a reader holds it off), and what it writes the connection's
+  // next command outside any member reads.
+  bool nothingHeld() {
+    RawConnection writer(pathUtf8(), 0);
+    if (GetParam().readersBlockWriters) {
+      const bool ok = writer.exec("BEGIN EXCLUSIVE") == SQLITE_OK;
+      writer.exec("ROLLBACK");
+      if (!ok) return false;
+    }
+    const std::string mark = "mark " + std::to_string(++marks_);
+    if (writer.exec("UPDATE tbDocumentCounter SET UpdatedAt = '" + mark + "' WHERE SeriesCode = '1'") != SQLITE_OK)
+      return false;
+    const Answer seen = query(SharedConnection(), u"SELECT UpdatedAt FROM tbDocumentCounter WHERE SeriesCode = '1'");
+    return seen.rows.at(0).at(0) == Variant(fromUtf8(mark));
+  }
+
+  int marks_ = 0;
+  RefPtr<Drug> drug_;
+};
+
+// The stock changes between the item's row and its stock row: the lookup
+// still reads the stock as it stood when it began, the writer commits, and
+// the next lookup sees what it wrote.
+TEST_P(ReadSnapshotTest, AWriterDuringALookupIsNeitherSeenHalfNorLost) {
+  const double before0 = stockOnHand();
+  int writerResult = -1;
+  std::thread writer;
+  before(u"Inventory.dbo.Drug_Invent", [&] {
+    if (GetParam().readersBlockWriters) {
+      // It must wait for the lookup's read lock; it does so on its own
+      // thread, within its busy timeout, and commits once the lookup ends.
+      writer = std::thread([&, path = pathUtf8()] {
+        RawConnection w(path, 10000);
+        writerResult = w.exec(kRaiseStock);
+      });
+    } else {
+      RawConnection w(pathUtf8(), 0);  // in WAL it need not wait at all
+      writerResult = w.exec(kRaiseStock);
+    }
+  });
+  EXPECT_DOUBLE_EQ(stockOnHand(), before0);
+  if (writer.joinable()) writer.join();
+  EXPECT_EQ(writerResult, SQLITE_OK);
+  EXPECT_TRUE(nothingHeld());
+  SharedConnection().setTraceHook({});
+  EXPECT_DOUBLE_EQ(stockOnHand(), before0 + 1000);
+}
+
+TEST_P(ReadSnapshotTest, NoSnapshotOutlivesTheMemberEvenWhenItFails) {
+  stockOnHand();
+  EXPECT_TRUE(nothingHeld());
+  EXPECT_FALSE(drug_->SearchDrug(u"NOSUCHITEM", u"20", false, u"", false));
+  EXPECT_TRUE(nothingHeld());
+
+  // The lookup fails between its commands.
+  before(u"Inventory.dbo.Drug_Invent", [] { throw std::runtime_error("the line went down"); });
+  EXPECT_ANY_THROW(drug_->SearchDrug(u"AMX500", u"20", false, u"", false));
+  EXPECT_TRUE(nothingHeld());
+  SharedConnection().setTraceHook({});
+  // And the connection goes on with snapshots as before.
+  stockOnHand();
+  EXPECT_TRUE(nothingHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, ReadSnapshotTest, ::testing::ValuesIn(kJournals),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
+// On the platform: what runs inside one snapshot.
+class SnapshotUnitsTest : public DemoDatabaseTest {};
+
+TEST_F(SnapshotUnitsTest, AWriteInsideASnapshotIsItsOwnUnitAndTheReadsAfterItSeeIt) {
+  const Text current = u"Inventory.dbo.Drug_ChargeSlip";
+  const Variant before = query(current).at(0, u"CashChargeSlip");
+  RefPtr<Connection> other = connect();
+  {
+    const Connection::ReadSnapshot snapshot(*conn_);
+    EXPECT_EQ(query(current).at(0, u"CashChargeSlip"), before);
+    post(call(u"Drug_UpdateChargeSlip").text(u"3").str());
+    // Committed at once, not at the snapshot's end.
+    EXPECT_EQ(toDouble(query(*other, current).at(0, u"CashChargeSlip")), toDouble(before) + 1);
+    EXPECT_EQ(toDouble(query(current).at(0, u"CashChargeSlip")), toDouble(before) + 1);
+    // A refused write undoes itself and leaves the snapshot's reads going.
+    EXPECT_NE(refusal(call(u"Drug_UpdateChargeSlip").text(u"9").str()).description(), u"");
+    EXPECT_EQ(toDouble(query(current).at(0, u"CashChargeSlip")), toDouble(before) + 1);
+  }
+  EXPECT_EQ(toDouble(query(*other, current).at(0, u"CashChargeSlip")), toDouble(before) + 1);
+}
+
+TEST_F(SnapshotUnitsTest, AClientsOwnTransactionIsNeitherEndedNorJoinedToTheSnapshot) {
+  const Text counter = u"SELECT Counter FROM tbDocumentCounter WHERE SeriesCode = '3'";
+  const Variant before = scalar(counter);
+  post(u"BEGIN");
+  post(u"UPDATE tbDocumentCounter SET Counter = Counter + 5 WHERE SeriesCode = '3'");
+  {
+    const Connection::ReadSnapshot snapshot(*conn_);
+    EXPECT_EQ(toDouble(scalar(counter)), toDouble(before) + 5);  // the client's own view
+    query(u"Inventory.dbo.Drug_Location '20'");
+  }
+  post(u"ROLLBACK");
+  EXPECT_EQ(scalar(counter), before);
+}
+
+}  // namespace
+}  // namespace quillmere::test
