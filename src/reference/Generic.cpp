@@ -8,6 +8,8 @@
 // learns what the database said.
 #include "quillmere/Generic.h"
 
+#include "automation/Properties.h"
+#include "reference/GenericMembers.h"
 #include "db/CommandText.h"
 #include "errors/ErrorHandling.h"
 #include "quillmere/Convert.h"
@@ -43,5 +45,12 @@ bool Generic::Search(const std::int16_t& GenericID) {
     return found;
   });
 }
+
+// The stored properties, as the member list declares them.
+#define VALUE(...) QUILLMERE_VALUE_ACCESSORS(Generic, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ACCESSORS(Generic, __VA_ARGS__)
+QUILLMERE_GENERIC_MEMBERS(VALUE, CHILD, QUILLMERE_NO_ACCESSORS)
+#undef VALUE
+#undef CHILD
 
 }  // namespace quillmere
