@@ -1,8 +1,8 @@
 // SearchDrug: the item lookup and its stock and expiry warnings.
 //
 // The row of Inventory.dbo.Drug_Info is stored through the Drug's own
-// properties, one step after another in a fixed order, with the child
-// lookups interleaved where they fall. The order is observable: a failure
+// properties, column by column in a fixed order, with the child lookups as
+// steps between the segments of columns. The order is observable: a failure
 // part-way leaves the earlier steps done and the later ones undone, and the
 // client sees the failure unchanged, since the lookup has no error handling
 // of its own.
@@ -21,26 +21,13 @@ namespace quillmere {
 
 namespace {
 
-// What the stock lookup receives from the caller of SearchDrug.
-struct StockArgs {
-  const Text& locationID;
-  const Text& idNum;
-  const bool& isCash;
-};
-
 Text textOf(const Recordset& row, TextView column) { return toTextOrEmpty(row.value(column)); }
 
-Variant numberOrZero(const Recordset& row, TextView column) {
-  return FieldOrDefault(row.value(column), Variant(std::int16_t{0}));
-}
-
-double doubleOf(const Recordset& row, TextView column) {
-  return toDouble(numberOrZero(row, column));
-}
-
-std::int16_t int16Of(const Recordset& row, TextView column) {
-  return toInt16(numberOrZero(row, column));
-}
+Variant numberOrZero(const Variant& value) { return FieldOrDefault(value, Variant(std::int16_t{0})); }
+double doubleOrZero(const Variant& value) { return toDouble(numberOrZero(value)); }
+std::int16_t int16OrZero(const Variant& value) { return toInt16(numberOrZero(value)); }
+// Through text, so that a word such as "True" counts as well as a number.
+bool boolThroughText(const Variant& value) { return toBool(Variant(toTextOrEmpty(value))); }
 
 // A child the client replaced by nothing cannot be searched.
 template <class T>
@@ -49,71 +36,39 @@ T& child(const RefPtr<T>& object) {
   return *object;
 }
 
-using Step = void (*)(Drug&, const Recordset&, const StockArgs&);
+// The row in the order it is stored, in three segments: the generic's
+// lookup follows GenericCode, the classification's and the stock's follow
+// ItemClassificationName.
+const ColumnBinding<Drug> kItemUpToGeneric[] = {
+    {u"Category", assignVia<&Drug::setCategory, toTextOrEmpty>},
+    {u"Description", assignVia<&Drug::setDescription, toTextOrEmpty>},
+    {u"DownTime", assignVia<&Drug::setDownTime, doubleOrZero>},
+    {u"DrugCode", assignVia<&Drug::setDrugCode, toTextOrEmpty>},
+    {u"DrugName", assignVia<&Drug::setDrugName, toTextOrEmpty>},
+    {u"Freight", assignVia<&Drug::setFreight, doubleOrZero>},
+    {u"GenericCode", assignVia<&Drug::setGenericCode, toTextOrEmpty>},
+};
 
-const Step kRowSteps[] = {
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setCategory(textOf(r, u"Category")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setDescription(textOf(r, u"Description"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setDownTime(doubleOf(r, u"DownTime")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setDrugCode(textOf(r, u"DrugCode")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setDrugName(textOf(r, u"DrugName")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setFreight(doubleOf(r, u"Freight")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setGenericCode(textOf(r, u"GenericCode"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      const std::int16_t genericID = int16Of(r, u"GenericCode");
-      child(d.Generic()).Search(genericID);
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setGenericName(textOf(r, u"GenericName"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setListCost(doubleOf(r, u"ListCost")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setMarkupIn(doubleOf(r, u"MarkupIn")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setMarkupOut(doubleOf(r, u"MarkupOut"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setPacking(doubleOf(r, u"Packing")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setSalesTax(doubleOf(r, u"SalesTax")); },
-    // Through text, so that a word such as "True" counts as well as a number.
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setStatus(toBool(Variant(textOf(r, u"Status"))));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setSupplierType(textOf(r, u"SupplierType"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setVAT(doubleOf(r, u"VAT")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setClassificationCode(int16Of(r, u"ClassificationCode"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setSupplierCode(textOf(r, u"SupplierCode"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setOralOrInjectible(textOf(r, u"OralOrInjectible"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setUnitOfMeasureID(int16Of(r, u"UnitOfMeasureCode"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setItemClassification(textOf(r, u"ItemClassification"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setItemClassificationName(textOf(r, u"ItemClassificationName"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      const Text classificationID = textOf(r, u"ItemClassification");
-      child(d.Classification()).Search(classificationID);
-    },
-    // The item code as just stored, not as the caller spelled it.
-    [](Drug& d, const Recordset&, const StockArgs& a) {
-      d.setFoundInvent(child(d.Invent()).Search(d.DrugCode(), a.locationID, a.idNum, a.isCash));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setSeniorCitizenDiscounted(toBool(r.value(u"SeniorCitizenDiscounted")));
-    },
+const ColumnBinding<Drug> kItemUpToClassification[] = {
+    {u"GenericName", assignVia<&Drug::setGenericName, toTextOrEmpty>},
+    {u"ListCost", assignVia<&Drug::setListCost, doubleOrZero>},
+    {u"MarkupIn", assignVia<&Drug::setMarkupIn, doubleOrZero>},
+    {u"MarkupOut", assignVia<&Drug::setMarkupOut, doubleOrZero>},
+    {u"Packing", assignVia<&Drug::setPacking, doubleOrZero>},
+    {u"SalesTax", assignVia<&Drug::setSalesTax, doubleOrZero>},
+    {u"Status", assignVia<&Drug::setStatus, boolThroughText>},
+    {u"SupplierType", assignVia<&Drug::setSupplierType, toTextOrEmpty>},
+    {u"VAT", assignVia<&Drug::setVAT, doubleOrZero>},
+    {u"ClassificationCode", assignVia<&Drug::setClassificationCode, int16OrZero>},
+    {u"SupplierCode", assignVia<&Drug::setSupplierCode, toTextOrEmpty>},
+    {u"OralOrInjectible", assignVia<&Drug::setOralOrInjectible, toTextOrEmpty>},
+    {u"UnitOfMeasureCode", assignVia<&Drug::setUnitOfMeasureID, int16OrZero>},
+    {u"ItemClassification", assignVia<&Drug::setItemClassification, toTextOrEmpty>},
+    {u"ItemClassificationName", assignVia<&Drug::setItemClassificationName, toTextOrEmpty>},
+};
+
+const ColumnBinding<Drug> kItemAfterStock[] = {
+    {u"SeniorCitizenDiscounted", assignVia<&Drug::setSeniorCitizenDiscounted, toBool>},
 };
 
 struct Warning {
@@ -152,8 +107,13 @@ bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, const bo
     const Connection::ReadSnapshot snapshot(SharedConnection());
     row = openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().str());
     if (row->RecordCount() > 0) {
-      const StockArgs stock{strLocationID, IDNum, isCash};
-      for (Step step : kRowSteps) step(*this, *row, stock);
+      storeRow(*this, *row, kItemUpToGeneric);
+      child(Generic()).Search(int16OrZero(row->value(u"GenericCode")));
+      storeRow(*this, *row, kItemUpToClassification);
+      child(Classification()).Search(textOf(*row, u"ItemClassification"));
+      // The item code as just stored, not as the caller spelled it.
+      setFoundInvent(child(Invent()).Search(DrugCode(), strLocationID, IDNum, isCash));
+      storeRow(*this, *row, kItemAfterStock);
       found = true;
       // Read on every found item, asked for a warning or not.
       const bool warningsOn = ReadInvSwitch(u"88");

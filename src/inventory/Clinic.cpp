@@ -3,8 +3,8 @@
 #include "quillmere/Clinic.h"
 
 #include "automation/Properties.h"
-#include "inventory/ClinicMembers.h"
 #include "errors/ErrorHandling.h"
+#include "inventory/ClinicMembers.h"
 
 namespace quillmere {
 

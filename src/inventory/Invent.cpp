@@ -9,9 +9,9 @@
 #include "quillmere/Invent.h"
 
 #include "automation/Properties.h"
-#include "inventory/InventMembers.h"
 #include "db/CommandText.h"
 #include "errors/ErrorHandling.h"
+#include "inventory/InventMembers.h"
 #include "quillmere/Convert.h"
 #include "root/Lookup.h"
 
@@ -89,11 +89,8 @@ bool Invent::Search(const Text& strDrugID, const Text& strLocationID, const Text
                     const bool& isCash) {
   // The switch, the stock and its location as of one moment.
   const Connection::ReadSnapshot snapshot(SharedConnection());
-  RefPtr<Recordset> rs = makeRef<Recordset>();
-  rs->setCursorLocation(adUseClient);
   const bool longForm = ReadInvSwitch(u"89");
-  rs->Open(inventCommand(strDrugID, strLocationID, IDNum, isCash, longForm), &SharedConnection(),
-           adOpenDynamic, adLockReadOnly, -1);
+  RefPtr<Recordset> rs = openLookup(inventCommand(strDrugID, strLocationID, IDNum, isCash, longForm));
   bool found = false;
   if (rs->RecordCount() > 0) {
     storeRow(*this, *rs, kInventRow);

@@ -7,9 +7,9 @@
 #include "quillmere/Location.h"
 
 #include "automation/Properties.h"
-#include "inventory/LocationMembers.h"
 #include "db/CommandText.h"
 #include "errors/ErrorHandling.h"
+#include "inventory/LocationMembers.h"
 #include "quillmere/Convert.h"
 #include "root/Lookup.h"
 

@@ -7,10 +7,10 @@
 #include "quillmere/Classification.h"
 
 #include "automation/Properties.h"
-#include "reference/ClassificationMembers.h"
 #include "db/CommandText.h"
 #include "errors/ErrorHandling.h"
 #include "quillmere/Convert.h"
+#include "reference/ClassificationMembers.h"
 #include "root/Lookup.h"
 
 namespace quillmere {
@@ -20,6 +20,14 @@ namespace {
 bool isActiveStatus(const Variant& status) {
   return status.type() == VarType::Text && status.text() == u"A";
 }
+
+// The first row's columns in the order they are stored.
+const ColumnBinding<Classification> kClassificationRow[] = {
+    {u"ItemClassID", assignVia<&Classification::setClassificationCode, toText>},
+    {u"ItemClassName", assignVia<&Classification::setClassification, toText>},
+    {u"ItemClassType", assignVia<&Classification::setClassificationType, toText>},
+    {u"Status", assignVia<&Classification::setActive, isActiveStatus>},
+};
 
 }  // namespace
 
@@ -49,10 +57,7 @@ bool Classification::Search(const Text& strClassificationID) {
       setClassificationType(Text());
       setActive(false);
     } else {
-      setClassificationCode(toText(rs->value(u"ItemClassID")));
-      setClassification(toText(rs->value(u"ItemClassName")));
-      setClassificationType(toText(rs->value(u"ItemClassType")));
-      setActive(isActiveStatus(rs->value(u"Status")));
+      storeRow(*this, *rs, kClassificationRow);
       found = true;
     }
     closeIfOpen(*rs);

@@ -2,8 +2,8 @@
 // the DISPIDs and parameters clients bind to.
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
-#include "reference/ClassificationMembers.h"
 #include "quillmere/Classification.h"
+#include "reference/ClassificationMembers.h"
 
 namespace quillmere {
 

@@ -9,10 +9,10 @@
 #include "quillmere/Generic.h"
 
 #include "automation/Properties.h"
-#include "reference/GenericMembers.h"
 #include "db/CommandText.h"
 #include "errors/ErrorHandling.h"
 #include "quillmere/Convert.h"
+#include "reference/GenericMembers.h"
 #include "root/Lookup.h"
 
 namespace quillmere {
@@ -20,6 +20,15 @@ namespace quillmere {
 namespace {
 
 bool isActiveStatus(const Variant& status) { return !status.isNull() && toDouble(status) == 0; }
+
+// The first row's columns in the order they are stored.
+const ColumnBinding<Generic> kGenericRow[] = {
+    {u"GenericID", assignVia<&Generic::setGenericID, toInt16>},
+    {u"GenericName", assignVia<&Generic::setGenericName, toText>},
+    {u"ClassificationID", assignVia<&Generic::setClassificationID, toInt16>},
+    {u"ClassificationName", assignVia<&Generic::setClassificationName, toText>},
+    {u"Status", assignVia<&Generic::setActive, isActiveStatus>},
+};
 
 }  // namespace
 
@@ -34,11 +43,7 @@ bool Generic::Search(const std::int16_t& GenericID) {
       setClassificationName(Text());
       setActive(false);
     } else {
-      setGenericID(toInt16(rs->value(u"GenericID")));
-      setGenericName(toText(rs->value(u"GenericName")));
-      setClassificationID(toInt16(rs->value(u"ClassificationID")));
-      setClassificationName(toText(rs->value(u"ClassificationName")));
-      setActive(isActiveStatus(rs->value(u"Status")));
+      storeRow(*this, *rs, kGenericRow);
       found = true;
     }
     closeIfOpen(*rs);

@@ -2,8 +2,8 @@
 // no ClassDebugID, so a client asking for one gets the unknown-name failure.
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
-#include "reference/GenericMembers.h"
 #include "quillmere/Generic.h"
+#include "reference/GenericMembers.h"
 
 namespace quillmere {
 

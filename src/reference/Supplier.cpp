@@ -3,8 +3,8 @@
 #include "quillmere/Supplier.h"
 
 #include "automation/Properties.h"
-#include "reference/SupplierMembers.h"
 #include "errors/ErrorHandling.h"
+#include "reference/SupplierMembers.h"
 
 namespace quillmere {
 

@@ -2,8 +2,8 @@
 // the DISPIDs and parameters clients bind to.
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
-#include "reference/SupplierMembers.h"
 #include "quillmere/Supplier.h"
+#include "reference/SupplierMembers.h"
 
 namespace quillmere {
 

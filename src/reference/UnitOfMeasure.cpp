@@ -3,8 +3,8 @@
 #include "quillmere/UnitOfMeasure.h"
 
 #include "automation/Properties.h"
-#include "reference/UnitOfMeasureMembers.h"
 #include "errors/ErrorHandling.h"
+#include "reference/UnitOfMeasureMembers.h"
 
 namespace quillmere {
 

@@ -2,8 +2,8 @@
 // the DISPIDs and parameters clients bind to.
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
-#include "reference/UnitOfMeasureMembers.h"
 #include "quillmere/UnitOfMeasure.h"
+#include "reference/UnitOfMeasureMembers.h"
 
 namespace quillmere {
 

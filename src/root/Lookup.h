@@ -10,6 +10,9 @@
 // and assigned. Columns are stored in table order, and the first failing
 // conversion stops the row, leaving earlier properties with their new values
 // and later ones with their old values.
+// A row that also drives lookups of child records (the item lookup) is
+// stored as several tables, the child lookups written as plain steps
+// between them.
 #pragma once
 
 #include <cstddef>

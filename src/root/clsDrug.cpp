@@ -1,9 +1,9 @@
 #include "quillmere/clsDrug.h"
 
 #include "automation/Properties.h"
-#include "root/clsDrugMembers.h"
 #include "errors/ErrorHandling.h"
 #include "root/ModuleData.h"
+#include "root/clsDrugMembers.h"
 
 namespace quillmere {
 

@@ -2,8 +2,8 @@
 // the Drug it hands out, in slot order. clsDrug has no ClassDebugID.
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
-#include "root/clsDrugMembers.h"
 #include "quillmere/clsDrug.h"
+#include "root/clsDrugMembers.h"
 
 namespace quillmere {
 
