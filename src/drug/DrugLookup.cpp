@@ -7,6 +7,7 @@
 // client sees the failure unchanged, since the lookup has no error handling
 // of its own.
 #include "db/CommandText.h"
+#include "drug/DrugRow.h"
 #include "quillmere/Classification.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Drug.h"
@@ -23,53 +24,12 @@ namespace {
 
 Text textOf(const Recordset& row, TextView column) { return toTextOrEmpty(row.value(column)); }
 
-Variant numberOrZero(const Variant& value) { return FieldOrDefault(value, Variant(std::int16_t{0})); }
-double doubleOrZero(const Variant& value) { return toDouble(numberOrZero(value)); }
-std::int16_t int16OrZero(const Variant& value) { return toInt16(numberOrZero(value)); }
-// Through text, so that a word such as "True" counts as well as a number.
-bool boolThroughText(const Variant& value) { return toBool(Variant(toTextOrEmpty(value))); }
-
 // A child the client replaced by nothing cannot be searched.
 template <class T>
 T& child(const RefPtr<T>& object) {
   if (!object) throw Error::objectNotSet();
   return *object;
 }
-
-// The row in the order it is stored, in three segments: the generic's
-// lookup follows GenericCode, the classification's and the stock's follow
-// ItemClassificationName.
-const ColumnBinding<Drug> kItemUpToGeneric[] = {
-    {u"Category", assignVia<&Drug::setCategory, toTextOrEmpty>},
-    {u"Description", assignVia<&Drug::setDescription, toTextOrEmpty>},
-    {u"DownTime", assignVia<&Drug::setDownTime, doubleOrZero>},
-    {u"DrugCode", assignVia<&Drug::setDrugCode, toTextOrEmpty>},
-    {u"DrugName", assignVia<&Drug::setDrugName, toTextOrEmpty>},
-    {u"Freight", assignVia<&Drug::setFreight, doubleOrZero>},
-    {u"GenericCode", assignVia<&Drug::setGenericCode, toTextOrEmpty>},
-};
-
-const ColumnBinding<Drug> kItemUpToClassification[] = {
-    {u"GenericName", assignVia<&Drug::setGenericName, toTextOrEmpty>},
-    {u"ListCost", assignVia<&Drug::setListCost, doubleOrZero>},
-    {u"MarkupIn", assignVia<&Drug::setMarkupIn, doubleOrZero>},
-    {u"MarkupOut", assignVia<&Drug::setMarkupOut, doubleOrZero>},
-    {u"Packing", assignVia<&Drug::setPacking, doubleOrZero>},
-    {u"SalesTax", assignVia<&Drug::setSalesTax, doubleOrZero>},
-    {u"Status", assignVia<&Drug::setStatus, boolThroughText>},
-    {u"SupplierType", assignVia<&Drug::setSupplierType, toTextOrEmpty>},
-    {u"VAT", assignVia<&Drug::setVAT, doubleOrZero>},
-    {u"ClassificationCode", assignVia<&Drug::setClassificationCode, int16OrZero>},
-    {u"SupplierCode", assignVia<&Drug::setSupplierCode, toTextOrEmpty>},
-    {u"OralOrInjectible", assignVia<&Drug::setOralOrInjectible, toTextOrEmpty>},
-    {u"UnitOfMeasureCode", assignVia<&Drug::setUnitOfMeasureID, int16OrZero>},
-    {u"ItemClassification", assignVia<&Drug::setItemClassification, toTextOrEmpty>},
-    {u"ItemClassificationName", assignVia<&Drug::setItemClassificationName, toTextOrEmpty>},
-};
-
-const ColumnBinding<Drug> kItemAfterStock[] = {
-    {u"SeniorCitizenDiscounted", assignVia<&Drug::setSeniorCitizenDiscounted, toBool>},
-};
 
 struct Warning {
   TextView stat;

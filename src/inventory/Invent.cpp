@@ -12,46 +12,13 @@
 #include "db/CommandText.h"
 #include "errors/ErrorHandling.h"
 #include "inventory/InventMembers.h"
+#include "inventory/InventRow.h"
 #include "quillmere/Convert.h"
 #include "root/Lookup.h"
 
 namespace quillmere {
 
 namespace {
-
-// The first row's 28 columns in the order they are stored. A null in any of
-// them fails its conversion; there is no default.
-const ColumnBinding<Invent> kInventRow[] = {
-    {u"LocationCode", assignVia<&Invent::setLocationCode, toText>},
-    {u"DrugCode", assignVia<&Invent::setDrugCode, toText>},
-    {u"ExpiryDate", assignVia<&Invent::setExpiryDate, toDate>},
-    {u"MarkupIn", assignVia<&Invent::setMarkupIn, toDouble>},
-    {u"MarkupOut", assignVia<&Invent::setMarkupOut, toDouble>},
-    {u"Packing", assignVia<&Invent::setPacking, toDouble>},
-    {u"NetAmount", assignVia<&Invent::setNetAmount, toDouble>},
-    {u"QuantityIn", assignVia<&Invent::setQuantityIn, toDouble>},
-    {u"QuantityOut", assignVia<&Invent::setQuantityOut, toDouble>},
-    {u"OnHand", assignVia<&Invent::setStockOnHand, toDouble>},
-    {u"OnOrder", assignVia<&Invent::setOnOrder, toDouble>},
-    {u"SellingPriceIn", assignVia<&Invent::setSellingPriceIn, toDouble>},
-    {u"SellingPriceOut", assignVia<&Invent::setSellingPriceOut, toDouble>},
-    {u"Status", assignVia<&Invent::setStatus, toText>},
-    {u"AverageCost", assignVia<&Invent::setAverageCost, toDouble>},
-    {u"MinStockLevel", assignVia<&Invent::setMinStockLevel, toDouble>},
-    {u"UnitOfMeasureCode", assignVia<&Invent::setUnitOfMeasureID, toInt16>},
-    {u"AdditionalCost", assignVia<&Invent::setAdditionalCost, toDouble>},
-    {u"BarCode", assignVia<&Invent::setBarCode, toText>},
-    {u"RateA", assignVia<&Invent::setRateA, toDouble>},
-    {u"RateB", assignVia<&Invent::setRateB, toDouble>},
-    {u"RateC", assignVia<&Invent::setRateC, toDouble>},
-    {u"RateD", assignVia<&Invent::setRateD, toDouble>},
-    {u"RateE", assignVia<&Invent::setRateE, toDouble>},
-    {u"OPRate", assignVia<&Invent::setOPRate, toDouble>},
-    {u"MacDiscAmount", assignVia<&Invent::setMacDiscAmount, toDouble>},
-    {u"MacDiscPercent", assignVia<&Invent::setMacDiscPercent, toDouble>},
-    // Kept as text whatever the column's type, unlike ExpiryDate.
-    {u"MacExpiryDate", assignVia<&Invent::setMacExpiry, toText>},
-};
 
 // Location first, then the item. The long form's odd blanks around its
 // separators are what the procedure has always been sent.
@@ -93,7 +60,7 @@ bool Invent::Search(const Text& strDrugID, const Text& strLocationID, const Text
   RefPtr<Recordset> rs = openLookup(inventCommand(strDrugID, strLocationID, IDNum, isCash, longForm));
   bool found = false;
   if (rs->RecordCount() > 0) {
-    storeRow(*this, *rs, kInventRow);
+    storeRow(*this, *rs, kInventColumns);
     // The location is looked up under the code the row just stored, and
     // whatever the row held; a client's own Location child is filled too.
     if (!location_) throw Error::objectNotSet();

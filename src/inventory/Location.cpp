@@ -10,26 +10,11 @@
 #include "db/CommandText.h"
 #include "errors/ErrorHandling.h"
 #include "inventory/LocationMembers.h"
+#include "inventory/LocationRow.h"
 #include "quillmere/Convert.h"
 #include "root/Lookup.h"
 
 namespace quillmere {
-
-namespace {
-
-// The first row's columns in the order they are stored.
-const ColumnBinding<Location> kLocationRow[] = {
-    {u"LocationCode", assignVia<&Location::setLocationCode, toText>},
-    {u"Location", assignVia<&Location::setLocationName, toText>},
-    {u"Status", assignVia<&Location::setStatus, toText>},
-    {u"IsDispensingArea", assignVia<&Location::setIsDispensingArea, toBool>},
-    {u"IsWareHouse", assignVia<&Location::setIsWareHouse, toBool>},
-    {u"AllowOrder", assignVia<&Location::setAllowOrder, toBool>},
-    {u"AllowReceive", assignVia<&Location::setAllowReceive, toBool>},
-    {u"ClinicCode", assignVia<&Location::setClinicCode, toText>},
-};
-
-}  // namespace
 
 Location::Location() : classDebugID_(NextClassDebugID()) { clinic_ = makeRef<quillmere::Clinic>(); }
 
@@ -47,7 +32,7 @@ bool Location::Search(const Text& strLocationID) {
     RefPtr<Recordset> rs = openLookup(db::CommandText(u"Drug_Location").text(strLocationID).str());
     bool found = false;
     if (rs->RecordCount() > 0) {
-      storeRow(*this, *rs, kLocationRow);
+      storeRow(*this, *rs, kLocationColumns);
       found = true;
     }
     closeIfOpen(*rs);

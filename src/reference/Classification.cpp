@@ -11,25 +11,10 @@
 #include "errors/ErrorHandling.h"
 #include "quillmere/Convert.h"
 #include "reference/ClassificationMembers.h"
+#include "reference/ClassificationRow.h"
 #include "root/Lookup.h"
 
 namespace quillmere {
-
-namespace {
-
-bool isActiveStatus(const Variant& status) {
-  return status.type() == VarType::Text && status.text() == u"A";
-}
-
-// The first row's columns in the order they are stored.
-const ColumnBinding<Classification> kClassificationRow[] = {
-    {u"ItemClassID", assignVia<&Classification::setClassificationCode, toText>},
-    {u"ItemClassName", assignVia<&Classification::setClassification, toText>},
-    {u"ItemClassType", assignVia<&Classification::setClassificationType, toText>},
-    {u"Status", assignVia<&Classification::setActive, isActiveStatus>},
-};
-
-}  // namespace
 
 Classification::Classification() : classDebugID_(NextClassDebugID()) {}
 
@@ -57,7 +42,7 @@ bool Classification::Search(const Text& strClassificationID) {
       setClassificationType(Text());
       setActive(false);
     } else {
-      storeRow(*this, *rs, kClassificationRow);
+      storeRow(*this, *rs, kClassificationColumns);
       found = true;
     }
     closeIfOpen(*rs);

@@ -13,24 +13,10 @@
 #include "errors/ErrorHandling.h"
 #include "quillmere/Convert.h"
 #include "reference/GenericMembers.h"
+#include "reference/GenericRow.h"
 #include "root/Lookup.h"
 
 namespace quillmere {
-
-namespace {
-
-bool isActiveStatus(const Variant& status) { return !status.isNull() && toDouble(status) == 0; }
-
-// The first row's columns in the order they are stored.
-const ColumnBinding<Generic> kGenericRow[] = {
-    {u"GenericID", assignVia<&Generic::setGenericID, toInt16>},
-    {u"GenericName", assignVia<&Generic::setGenericName, toText>},
-    {u"ClassificationID", assignVia<&Generic::setClassificationID, toInt16>},
-    {u"ClassificationName", assignVia<&Generic::setClassificationName, toText>},
-    {u"Status", assignVia<&Generic::setActive, isActiveStatus>},
-};
-
-}  // namespace
 
 bool Generic::Search(const std::int16_t& GenericID) {
   return withReraise(u"Generic.Search", [&] {
@@ -43,7 +29,7 @@ bool Generic::Search(const std::int16_t& GenericID) {
       setClassificationName(Text());
       setActive(false);
     } else {
-      storeRow(*this, *rs, kGenericRow);
+      storeRow(*this, *rs, kGenericColumns);
       found = true;
     }
     closeIfOpen(*rs);
