@@ -181,10 +181,11 @@ constexpr Member valueProperty(const char16_t* name, DispId id, ValueType type) 
 }  // namespace quillmere::automation
 
 // The table rows of a class's member list, one expansion per entry kind.
-#define QUILLMERE_VALUE_ROW(Owner, Name, field, Type, Handler, Order, Id, ...)             \
-  ::quillmere::automation::valueProperty<::quillmere::automation::SlotOrder::Order,         \
-                                         &Owner::QUILLMERE_GETTER(Name, __VA_ARGS__),        \
-                                         &Owner::set##Name>(                                 \
+#define QUILLMERE_VALUE_ROW(Owner, ...) \
+  QUILLMERE_VALUE_ROW_(Owner, QUILLMERE_GETTER(__VA_ARGS__), __VA_ARGS__, )
+#define QUILLMERE_VALUE_ROW_(Owner, Getter, Name, field, Type, Handler, Order, Id, ...)               \
+  ::quillmere::automation::valueProperty<::quillmere::automation::SlotOrder::Order, &Owner::Getter, \
+                                         &Owner::set##Name>(                                        \
       u"" #Name, Id, ::quillmere::automation::ValueType::Type),
 #define QUILLMERE_CHILD_ROW(Owner, Name, field, Child, Handler, Id) \
   ::quillmere::automation::getSet<&Owner::Name, &Owner::set##Name>(u"" #Name, Id, k##Child##Class),

@@ -70,11 +70,17 @@ using LetArg = std::conditional_t<std::is_class_v<T>, const T&, T>;
 
 #define QUILLMERE_PROPERTY_SOURCE(Owner, Name, Access) u"" #Owner ":" #Name " Property " #Access
 
-#define QUILLMERE_FIRST_OF(first, ...) first
-#define QUILLMERE_GETTER(Name, ...) QUILLMERE_FIRST_OF(__VA_ARGS__ __VA_OPT__(, ) Name)
+// The getter of an entry: its Name, or the seventh argument where there is one.
+#define QUILLMERE_GETTER(...) \
+  QUILLMERE_GETTER_PICK(__VA_ARGS__, QUILLMERE_GETTER_7, QUILLMERE_GETTER_6, )(__VA_ARGS__)
+#define QUILLMERE_GETTER_PICK(a1, a2, a3, a4, a5, a6, a7, picked, ...) picked
+#define QUILLMERE_GETTER_6(Name, field, Type, Handler, Order, Id) Name
+#define QUILLMERE_GETTER_7(Name, field, Type, Handler, Order, Id, Getter) Getter
 
-#define QUILLMERE_VALUE_ACCESSORS(Owner, Name, field, Type, Handler, Order, Id, ...)        \
-  ::quillmere::property::Type Owner::QUILLMERE_GETTER(Name, __VA_ARGS__)() const {          \
+#define QUILLMERE_VALUE_ACCESSORS(Owner, ...) \
+  QUILLMERE_VALUE_ACCESSORS_(Owner, QUILLMERE_GETTER(__VA_ARGS__), __VA_ARGS__, )
+#define QUILLMERE_VALUE_ACCESSORS_(Owner, Getter, Name, field, Type, Handler, Order, Id, ...)   \
+  ::quillmere::property::Type Owner::Getter() const {                                        \
     return ::quillmere::property::Handler::get(QUILLMERE_PROPERTY_SOURCE(Owner, Name, Get), \
                                                field);                                      \
   }                                                                                         \
