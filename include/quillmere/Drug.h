@@ -151,36 +151,36 @@ class QUILLMERE_API Drug : public Object {
   void setGenericName(const Text& value);
 
   // Plain storage without error handling of their own.
-  Text SupplierType() const { return supplierType_; }
-  void setSupplierType(const Text& value) { supplierType_ = value; }
+  Text SupplierType() const;
+  void setSupplierType(const Text& value);
   RefPtr<quillmere::UnitOfMeasure> UnitOfMeasure() const;
   void setUnitOfMeasure(RefPtr<quillmere::UnitOfMeasure> value);
   RefPtr<quillmere::Invent> Invent() const;
   void setInvent(RefPtr<quillmere::Invent> value);
   // The answer of the last stock lookup of the Invent child.
-  bool FoundInvent() const { return foundInvent_; }
-  void setFoundInvent(bool value) { foundInvent_ = value; }
+  bool FoundInvent() const;
+  void setFoundInvent(bool value);
   // The client's own storage; the lookup never sets it.
-  Text LocationCode() const { return locationCode_; }
-  void setLocationCode(const Text& value) { locationCode_ = value; }
-  std::int16_t ClassificationCode() const { return classificationCode_; }
-  void setClassificationCode(std::int16_t value) { classificationCode_ = value; }
-  Text SupplierCode() const { return supplierCode_; }
-  void setSupplierCode(const Text& value) { supplierCode_ = value; }
-  std::int16_t UnitOfMeasureID() const { return unitOfMeasureID_; }
-  void setUnitOfMeasureID(std::int16_t value) { unitOfMeasureID_ = value; }
+  Text LocationCode() const;
+  void setLocationCode(const Text& value);
+  std::int16_t ClassificationCode() const;
+  void setClassificationCode(std::int16_t value);
+  Text SupplierCode() const;
+  void setSupplierCode(const Text& value);
+  std::int16_t UnitOfMeasureID() const;
+  void setUnitOfMeasureID(std::int16_t value);
   RefPtr<quillmere::ChargeSlip> ChargeSlip() const;
   void setChargeSlip(RefPtr<quillmere::ChargeSlip> value);
-  Text OralOrInjectible() const { return oralOrInjectible_; }
-  void setOralOrInjectible(const Text& value) { oralOrInjectible_ = value; }
-  Text ItemClassification() const { return itemClassification_; }
-  void setItemClassification(const Text& value) { itemClassification_ = value; }
-  Text ItemClassificationName() const { return itemClassificationName_; }
-  void setItemClassificationName(const Text& value) { itemClassificationName_ = value; }
+  Text OralOrInjectible() const;
+  void setOralOrInjectible(const Text& value);
+  Text ItemClassification() const;
+  void setItemClassification(const Text& value);
+  Text ItemClassificationName() const;
+  void setItemClassificationName(const Text& value);
   RefPtr<quillmere::Generic> Generic() const;
   void setGeneric(RefPtr<quillmere::Generic> value);
-  bool SeniorCitizenDiscounted() const { return seniorCitizenDiscounted_; }
-  void setSeniorCitizenDiscounted(bool value) { seniorCitizenDiscounted_ = value; }
+  bool SeniorCitizenDiscounted() const;
+  void setSeniorCitizenDiscounted(bool value);
 
   const automation::ClassInfo* classInfo() const noexcept override;
 

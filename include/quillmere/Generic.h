@@ -20,19 +20,19 @@ class QUILLMERE_API Generic : public Object {
  public:
   Generic() = default;
 
-  bool Active() const noexcept { return active_; }
-  void setActive(bool value) noexcept { active_ = value; }
-  Text ClassificationName() const { return classificationName_; }
-  void setClassificationName(const Text& value) { classificationName_ = value; }
-  std::int16_t ClassificationID() const noexcept { return classificationID_; }
-  void setClassificationID(std::int16_t value) noexcept { classificationID_ = value; }
+  bool Active() const;
+  void setActive(bool value);
+  Text ClassificationName() const;
+  void setClassificationName(const Text& value);
+  std::int16_t ClassificationID() const;
+  void setClassificationID(std::int16_t value);
   // Only a client sets it; Search leaves it alone.
-  Text Description() const { return description_; }
-  void setDescription(const Text& value) { description_ = value; }
-  Text GenericName() const { return genericName_; }
-  void setGenericName(const Text& value) { genericName_ = value; }
-  std::int16_t GenericID() const noexcept { return genericID_; }
-  void setGenericID(std::int16_t value) noexcept { genericID_ = value; }
+  Text Description() const;
+  void setDescription(const Text& value);
+  Text GenericName() const;
+  void setGenericName(const Text& value);
+  std::int16_t GenericID() const;
+  void setGenericID(std::int16_t value);
 
   // Loads the generic name from Inventory.dbo.Drug_GenericInfo. When the
   // database does not know the number, every property but Description is

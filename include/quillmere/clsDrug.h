@@ -27,8 +27,8 @@ class QUILLMERE_API clsDrug : public Object {
 
   // The Drug this root hands out: one is created with the root. Setting
   // another (or nothing) replaces it without copying.
-  RefPtr<quillmere::Drug> Drug() const { return drug_; }
-  void setDrug(RefPtr<quillmere::Drug> drug) { drug_ = std::move(drug); }
+  RefPtr<quillmere::Drug> Drug() const;
+  void setDrug(RefPtr<quillmere::Drug> drug);
 
   const automation::ClassInfo* classInfo() const noexcept override;
 

@@ -1,7 +1,7 @@
 // ClassInfo: the automation description of one class, as data.
 //
 // Each class of the component has exactly one ClassInfo, written next to the
-// class (src/<room>/<Class>Members.cpp). It names the class, its default
+// class (src/<folder>/<Class>Members.cpp). It names the class, its default
 // interface with IID, its CLSID, and the interface's members in slot order.
 // Everything an automation client sees is derived from it: the late-binding
 // dispatcher and the class registry here, the type library, the dual vtables

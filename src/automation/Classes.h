@@ -1,5 +1,5 @@
 // The ClassInfo of every automation-visible class, each defined next to its
-// class (src/<room>/<Class>Members.cpp). Tables name each other here where a
+// class (src/<folder>/<Class>Members.cpp). Tables name each other here where a
 // property or result holds another class's interface.
 #pragma once
 

@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "automation/ClassInfo.h"
+#include "automation/Properties.h"
 #include "quillmere/Convert.h"
 
 namespace quillmere::automation {
@@ -166,4 +167,26 @@ constexpr Member getOnly(const char16_t* name, DispId id, ValueType type,
                 {detail::slot<Get>(InvokeKind::PropertyGet), {}}, 1};
 }
 
+// A stored value property of a class's member list (automation/Properties.h).
+enum class SlotOrder : std::uint8_t { LetGet, GetLet };
+
+template <SlotOrder Order, auto Get, auto Let>
+constexpr Member valueProperty(const char16_t* name, DispId id, ValueType type) {
+  if constexpr (Order == SlotOrder::LetGet)
+    return letGet<Let, Get>(name, id, type);
+  else
+    return getLet<Get, Let>(name, id, type);
+}
+
 }  // namespace quillmere::automation
+
+// The table rows of a class's member list, one expansion per entry kind.
+#define QUILLMERE_VALUE_ROW(Owner, ...) \
+  QUILLMERE_VALUE_ROW_(Owner, QUILLMERE_GETTER(__VA_ARGS__), __VA_ARGS__, )
+#define QUILLMERE_VALUE_ROW_(Owner, Getter, Name, field, Type, Handler, Order, Id, ...)               \
+  ::quillmere::automation::valueProperty<::quillmere::automation::SlotOrder::Order, &Owner::Getter, \
+                                         &Owner::set##Name>(                                        \
+      u"" #Name, Id, ::quillmere::automation::ValueType::Type),
+#define QUILLMERE_CHILD_ROW(Owner, Name, field, Child, Handler, Id) \
+  ::quillmere::automation::getSet<&Owner::Name, &Owner::set##Name>(u"" #Name, Id, k##Child##Class),
+#define QUILLMERE_MEMBER_ROW(...) __VA_ARGS__,

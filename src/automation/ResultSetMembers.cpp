@@ -16,6 +16,7 @@
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
 #include "automation/ResultSet.h"
+#include "db/PlatformErrors.h"
 #include "quillmere/Convert.h"
 
 namespace quillmere {
@@ -24,8 +25,7 @@ namespace automation {
 
 namespace {
 
-constexpr char16_t kItemNotFound[] =
-    u"Item cannot be found in the collection corresponding to the requested name or ordinal.";
+using db::text::kItemNotFound;
 constexpr char16_t kFieldSource[] = u"ADODB.Field";
 constexpr DispId kDispIdNewEnum = -4;  // DISPID_NEWENUM
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "db/FaultInjection.h"
+#include "db/PlatformErrors.h"
 #include "db/Provider.h"
 #include "quillmere/Error.h"
 #include "quillmere/Recordset.h"
@@ -44,7 +45,7 @@ void Connection::Open(const Text& connectionString, const Text& /*userId*/, cons
                       std::int32_t /*options*/) {
   db::fault::checkpoint(db::fault::Op::ConnectionOpen);
   if (provider_)
-    throw Error(adErrObjectOpen, kSource, u"Operation is not allowed when the object is open.");
+    throw Error(adErrObjectOpen, kSource, db::text::kObjectOpen);
   provider_ = db::openProvider(connectionString);
   // Opened inside a reading member: its remaining commands share a snapshot.
   if (snapshotDepth_ > 0) provider_->beginReadSnapshot();
@@ -53,15 +54,14 @@ void Connection::Open(const Text& connectionString, const Text& /*userId*/, cons
 void Connection::Close() {
   db::fault::checkpoint(db::fault::Op::ConnectionClose);
   if (!provider_)
-    throw Error(adErrObjectClosed, kSource, u"Operation is not allowed when the object is closed.");
+    throw Error(adErrObjectClosed, kSource, db::text::kObjectClosed);
   provider_.reset();
 }
 
 std::shared_ptr<const db::ResultTable> Connection::run(const Text& commandText) {
   if (!provider_)
     throw Error(adErrInvalidConnection, kSource,
-                u"The connection cannot be used to perform this operation. It is either closed or "
-                u"invalid in this context.");
+                db::text::kInvalidConnection);
   if (trace_) trace_(commandText);
   if (auto hook = globalTrace()) hook(commandText);
   return provider_->execute(commandText);

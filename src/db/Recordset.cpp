@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "db/FaultInjection.h"
+#include "db/PlatformErrors.h"
 #include "db/RecordsetCriteria.h"
 #include "db/ResultTable.h"
 #include "quillmere/Convert.h"
@@ -45,22 +46,8 @@ namespace {
 
 [[noreturn]] void raise(std::int32_t number, TextView text) { throw Error(number, kRecordsetSource, Text(text)); }
 
-constexpr char16_t kClosedText[] = u"Operation is not allowed when the object is closed.";
-constexpr char16_t kOpenText[] = u"Operation is not allowed when the object is open.";
-constexpr char16_t kNoCurrentText[] =
-    u"Either BOF or EOF is True, or the current record has been deleted. Requested operation "
-    u"requires a current record.";
-constexpr char16_t kNotFoundText[] =
-    u"Item cannot be found in the collection corresponding to the requested name or ordinal.";
-constexpr char16_t kInvalidArgumentText[] =
-    u"Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.";
-constexpr char16_t kNotUpdatableText[] =
-    u"Current Recordset does not support updating. This may be a limitation of the provider, or of the "
-    u"selected locktype.";
-constexpr char16_t kNotCapableText[] = u"Object or provider is not capable of performing requested operation.";
-
-[[noreturn]] void invalidArgument() { raise(adErrInvalidArgument, kInvalidArgumentText); }
-[[noreturn]] void noCurrentRecord() { raise(adErrNoCurrentRecord, kNoCurrentText); }
+[[noreturn]] void invalidArgument() { raise(adErrInvalidArgument, db::text::kInvalidArgument); }
+[[noreturn]] void noCurrentRecord() { raise(adErrNoCurrentRecord, db::text::kNoCurrentRecord); }
 
 constexpr double kBookmarkSpan = 2147483648.0;  // 2^31 rows to an answer
 constexpr std::uint32_t kSerialMask = (1u << 21) - 1;  // keeps a bookmark exact in a Double
@@ -109,26 +96,26 @@ void Recordset::Close() {
 }
 
 void Recordset::setCursorLocation(std::int32_t location) {
-  if (State() == adStateOpen) raise(adErrObjectOpen, kOpenText);
+  if (State() == adStateOpen) raise(adErrObjectOpen, db::text::kObjectOpen);
   cursorLocation_ = location;
 }
 
 void Recordset::setCursorType(std::int32_t /*cursorType*/) {
-  if (State() == adStateOpen) raise(adErrObjectOpen, kOpenText);
+  if (State() == adStateOpen) raise(adErrObjectOpen, db::text::kObjectOpen);
 }
 
 void Recordset::setLockType(std::int32_t lockType) {
-  if (State() == adStateOpen) raise(adErrObjectOpen, kOpenText);
+  if (State() == adStateOpen) raise(adErrObjectOpen, db::text::kObjectOpen);
   if (lockType != adLockReadOnly && lockType != adLockUnspecified) refuseChange();
 }
 
 void Recordset::setSource(const Text& source) {
-  if (State() == adStateOpen) raise(adErrObjectOpen, kOpenText);
+  if (State() == adStateOpen) raise(adErrObjectOpen, db::text::kObjectOpen);
   source_ = source;
 }
 
 void Recordset::setMaxRecords(std::int32_t maxRecords) {
-  if (State() == adStateOpen) raise(adErrObjectOpen, kOpenText);
+  if (State() == adStateOpen) raise(adErrObjectOpen, db::text::kObjectOpen);
   if (maxRecords < 0) invalidArgument();
   maxRecords_ = maxRecords;
 }
@@ -136,11 +123,9 @@ void Recordset::setMaxRecords(std::int32_t maxRecords) {
 void Recordset::Open(const Text& source, Connection* activeConnection, std::int32_t /*cursorType*/,
                      std::int32_t /*lockType*/, std::int32_t /*options*/) {
   db::fault::checkpoint(db::fault::Op::RecordsetOpen);
-  if (State() == adStateOpen) raise(adErrObjectOpen, kOpenText);
+  if (State() == adStateOpen) raise(adErrObjectOpen, db::text::kObjectOpen);
   if (!activeConnection || activeConnection->State() != adStateOpen)
-    raise(adErrInvalidConnection,
-          u"The connection cannot be used to perform this operation. It is either closed or "
-          u"invalid in this context.");
+    raise(adErrInvalidConnection, db::text::kInvalidConnection);
   // cppcheck-suppress nullPointerRedundantCheck ; raise() does not return, so it is not null here
   attach(activeConnection->run(source));
   source_ = source;
@@ -161,7 +146,7 @@ void Recordset::attach(std::shared_ptr<const db::ResultTable> rows) {
 }
 
 void Recordset::requireOpen() const {
-  if (State() != adStateOpen) raise(adErrObjectClosed, kClosedText);
+  if (State() != adStateOpen) raise(adErrObjectClosed, db::text::kObjectClosed);
 }
 
 void Recordset::requireCurrent() const {
@@ -459,10 +444,10 @@ RefPtr<Recordset> Recordset::Clone(std::int32_t lockType) const {
 void Recordset::Requery(std::int32_t /*options*/) {
   // The answer is kept without the connection it came over; running the
   // command text again could reach another database or another state.
-  raise(adErrFeatureNotAvailable, kNotCapableText);
+  raise(adErrFeatureNotAvailable, db::text::kNotCapable);
 }
 
-void Recordset::refuseChange() { raise(adErrFeatureNotAvailable, kNotUpdatableText); }
+void Recordset::refuseChange() { raise(adErrFeatureNotAvailable, db::text::kNotUpdatable); }
 
 std::int32_t Recordset::fieldCount() const {
   requireOpen();
@@ -471,7 +456,7 @@ std::int32_t Recordset::fieldCount() const {
 
 const Text& Recordset::fieldName(std::int32_t index) const {
   requireOpen();
-  if (index < 0 || static_cast<std::size_t>(index) >= table().columnCount()) raise(adErrItemNotFound, kNotFoundText);
+  if (index < 0 || static_cast<std::size_t>(index) >= table().columnCount()) raise(adErrItemNotFound, db::text::kItemNotFound);
   return table().columnName(static_cast<std::size_t>(index));
 }
 
@@ -479,7 +464,7 @@ std::int32_t Recordset::fieldIndex(TextView column) const {
   requireOpen();
   auto col = table().findColumn(column, nextColumn_);
   if (!col) {
-    Text text = kNotFoundText;
+    Text text = db::text::kItemNotFound;
     text += u" (";
     text += column;
     text += u")";

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "db/PlatformErrors.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Error.h"
 #include "quillmere/Recordset.h"
@@ -18,10 +19,8 @@ namespace quillmere::detail {
 
 namespace {
 
-constexpr char16_t kInvalidArgument[] =
-    u"Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.";
-constexpr char16_t kItemNotFound[] =
-    u"Item cannot be found in the collection corresponding to the requested name or ordinal.";
+using db::text::kInvalidArgument;
+using db::text::kItemNotFound;
 
 [[noreturn]] void invalid() { throw Error(adErrInvalidArgument, kRecordsetSource, kInvalidArgument); }
 

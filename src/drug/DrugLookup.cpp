@@ -1,12 +1,13 @@
 // SearchDrug: the item lookup and its stock and expiry warnings.
 //
 // The row of Inventory.dbo.Drug_Info is stored through the Drug's own
-// properties, one step after another in a fixed order, with the child
-// lookups interleaved where they fall. The order is observable: a failure
+// properties, column by column in a fixed order, with the child lookups as
+// steps between the segments of columns. The order is observable: a failure
 // part-way leaves the earlier steps done and the later ones undone, and the
 // client sees the failure unchanged, since the lookup has no error handling
 // of its own.
 #include "db/CommandText.h"
+#include "drug/DrugRow.h"
 #include "quillmere/Classification.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Drug.h"
@@ -21,26 +22,7 @@ namespace quillmere {
 
 namespace {
 
-// What the stock lookup receives from the caller of SearchDrug.
-struct StockArgs {
-  const Text& locationID;
-  const Text& idNum;
-  const bool& isCash;
-};
-
 Text textOf(const Recordset& row, TextView column) { return toTextOrEmpty(row.value(column)); }
-
-Variant numberOrZero(const Recordset& row, TextView column) {
-  return FieldOrDefault(row.value(column), Variant(std::int16_t{0}));
-}
-
-double doubleOf(const Recordset& row, TextView column) {
-  return toDouble(numberOrZero(row, column));
-}
-
-std::int16_t int16Of(const Recordset& row, TextView column) {
-  return toInt16(numberOrZero(row, column));
-}
 
 // A child the client replaced by nothing cannot be searched.
 template <class T>
@@ -48,73 +30,6 @@ T& child(const RefPtr<T>& object) {
   if (!object) throw Error::objectNotSet();
   return *object;
 }
-
-using Step = void (*)(Drug&, const Recordset&, const StockArgs&);
-
-const Step kRowSteps[] = {
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setCategory(textOf(r, u"Category")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setDescription(textOf(r, u"Description"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setDownTime(doubleOf(r, u"DownTime")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setDrugCode(textOf(r, u"DrugCode")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setDrugName(textOf(r, u"DrugName")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setFreight(doubleOf(r, u"Freight")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setGenericCode(textOf(r, u"GenericCode"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      const std::int16_t genericID = int16Of(r, u"GenericCode");
-      child(d.Generic()).Search(genericID);
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setGenericName(textOf(r, u"GenericName"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setListCost(doubleOf(r, u"ListCost")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setMarkupIn(doubleOf(r, u"MarkupIn")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setMarkupOut(doubleOf(r, u"MarkupOut"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setPacking(doubleOf(r, u"Packing")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setSalesTax(doubleOf(r, u"SalesTax")); },
-    // Through text, so that a word such as "True" counts as well as a number.
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setStatus(toBool(Variant(textOf(r, u"Status"))));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setSupplierType(textOf(r, u"SupplierType"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) { d.setVAT(doubleOf(r, u"VAT")); },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setClassificationCode(int16Of(r, u"ClassificationCode"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setSupplierCode(textOf(r, u"SupplierCode"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setOralOrInjectible(textOf(r, u"OralOrInjectible"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setUnitOfMeasureID(int16Of(r, u"UnitOfMeasureCode"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setItemClassification(textOf(r, u"ItemClassification"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setItemClassificationName(textOf(r, u"ItemClassificationName"));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      const Text classificationID = textOf(r, u"ItemClassification");
-      child(d.Classification()).Search(classificationID);
-    },
-    // The item code as just stored, not as the caller spelled it.
-    [](Drug& d, const Recordset&, const StockArgs& a) {
-      d.setFoundInvent(child(d.Invent()).Search(d.DrugCode(), a.locationID, a.idNum, a.isCash));
-    },
-    [](Drug& d, const Recordset& r, const StockArgs&) {
-      d.setSeniorCitizenDiscounted(toBool(r.value(u"SeniorCitizenDiscounted")));
-    },
-};
 
 struct Warning {
   TextView stat;
@@ -152,8 +67,13 @@ bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, const bo
     const Connection::ReadSnapshot snapshot(SharedConnection());
     row = openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().str());
     if (row->RecordCount() > 0) {
-      const StockArgs stock{strLocationID, IDNum, isCash};
-      for (Step step : kRowSteps) step(*this, *row, stock);
+      storeRow(*this, *row, kItemUpToGeneric);
+      child(Generic()).Search(int16OrZero(row->value(u"GenericCode")));
+      storeRow(*this, *row, kItemUpToClassification);
+      child(Classification()).Search(textOf(*row, u"ItemClassification"));
+      // The item code as just stored, not as the caller spelled it.
+      setFoundInvent(child(Invent()).Search(DrugCode(), strLocationID, IDNum, isCash));
+      storeRow(*this, *row, kItemAfterStock);
       found = true;
       // Read on every found item, asked for a warning or not.
       const bool warningsOn = ReadInvSwitch(u"88");

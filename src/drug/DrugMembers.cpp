@@ -6,6 +6,7 @@
 // missing, which the posting treats as empty text).
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
+#include "drug/DrugMembers.h"
 #include "quillmere/ChargeSlip.h"
 #include "quillmere/Classification.h"
 #include "quillmere/Drug.h"
@@ -128,75 +129,11 @@ constexpr Param kSearchDrugParams[] = {
 };
 
 constexpr Member kDrugMembers[] = {
-    letGet<&Drug::setSeniorCitizenDiscounted, &Drug::SeniorCitizenDiscounted>(
-        u"SeniorCitizenDiscounted", 0x680300D4, ValueType::Bool),
-    method<&Drug::ListProfileGeneric>(u"ListProfileGeneric", 0x600300D5, ValueType::Object,
-                                      kListProfileGenericParams),
-    getSet<&Drug::Generic, &Drug::setGeneric>(u"Generic", 0x680300D3, kGenericClass),
-    method<&Drug::ListChargeSlip>(u"ListChargeSlip", 0x600300D6, ValueType::Object,
-                                  kListChargeSlipParams),
-    method<&Drug::ListChargeSlipCSR>(u"ListChargeSlipCSR", 0x600300D7, ValueType::Object,
-                                     kListChargeSlipParams),
-    method<&Drug::QuantityIssued>(u"QuantityIssued", 0x600300D8, ValueType::Double,
-                                  kIdNumAndItemParams),
-    method<&Drug::QuantityIssuedCSR>(u"QuantityIssuedCSR", 0x600300D9, ValueType::Double,
-                                     kIdNumAndItemParams),
-    method<&Drug::ListPostedDrugs>(u"ListPostedDrugs", 0x600300DA, ValueType::Object,
-                                   kListPostedDrugsParams),
-    method<&Drug::ListPostedCSR>(u"ListPostedCSR", 0x600300DB, ValueType::Object,
-                                 kListPostedDrugsParams),
-    method<&Drug::ListUnitDose>(u"ListUnitDose", 0x600300DC, ValueType::Object,
-                                kListUnitDoseParams),
-    method<&Drug::ListProfile>(u"ListProfile", 0x600300DD, ValueType::Object, kIdNumAndItemParams),
-    method<&Drug::RevokePendingRequest>(u"RevokePendingRequest", 0x600300DE, ValueType::Void,
-                                        kRevokePendingRequestParams),
-    method<&Drug::ProcessRequests>(u"ProcessRequests", 0x600300DF, ValueType::Void,
-                                   kProcessRequestsParams),
-    method<&Drug::ListPendingRequests>(u"ListPendingRequests", 0x600300E0, ValueType::Object,
-                                       kListPendingRequestsParams),
-    method<&Drug::AppendStockCard>(u"AppendStockCard", 0x600300E1, ValueType::Void,
-                                   kAppendStockCardParams),
-    getSet<&Drug::ChargeSlip, &Drug::setChargeSlip>(u"ChargeSlip", 0x680300D2, kChargeSlipClass),
-    letGet<&Drug::setUnitOfMeasureID, &Drug::UnitOfMeasureID>(u"UnitOfMeasureID", 0x680300D1,
-                                                              ValueType::Int16),
-    letGet<&Drug::setSupplierCode, &Drug::SupplierCode>(u"SupplierCode", 0x680300D0,
-                                                        ValueType::Text),
-    letGet<&Drug::setClassificationCode, &Drug::ClassificationCode>(u"ClassificationCode",
-                                                                    0x680300CF, ValueType::Int16),
-    letGet<&Drug::setLocationCode, &Drug::LocationCode>(u"LocationCode", 0x680300CE,
-                                                        ValueType::Text),
-    letGet<&Drug::setFoundInvent, &Drug::FoundInvent>(u"FoundInvent", 0x680300CD, ValueType::Bool),
-    getSet<&Drug::Invent, &Drug::setInvent>(u"Invent", 0x680300CC, kInventClass),
-    getSet<&Drug::UnitOfMeasure, &Drug::setUnitOfMeasure>(u"UnitOfMeasure", 0x680300CB,
-                                                          kUnitOfMeasureClass),
-    letGet<&Drug::setSupplierType, &Drug::SupplierType>(u"SupplierType", 0x680300CA,
-                                                        ValueType::Text),
-    letGet<&Drug::setGenericName, &Drug::GenericName>(u"GenericName", 0x680300C9, ValueType::Text),
-    letGet<&Drug::setGenericCode, &Drug::GenericCode>(u"GenericCode", 0x680300C8, ValueType::Text),
-    letGet<&Drug::setVAT, &Drug::VAT>(u"VAT", 0x680300C7, ValueType::Double),
-    letGet<&Drug::setPacking, &Drug::Packing>(u"Packing", 0x680300C6, ValueType::Double),
-    letGet<&Drug::setCategory, &Drug::Category>(u"Category", 0x680300C5, ValueType::Text),
-    letGet<&Drug::setStatus, &Drug::Status>(u"Status", 0x680300C4, ValueType::Bool),
-    getSet<&Drug::Classification, &Drug::setClassification>(u"Classification", 0x680300C3,
-                                                            kClassificationClass),
-    letGet<&Drug::setSalesTax, &Drug::SalesTax>(u"SalesTax", 0x680300C2, ValueType::Double),
-    letGet<&Drug::setFreight, &Drug::Freight>(u"Freight", 0x680300C1, ValueType::Double),
-    letGet<&Drug::setListCost, &Drug::ListCost>(u"ListCost", 0x680300C0, ValueType::Double),
-    letGet<&Drug::setDownTime, &Drug::DownTime>(u"DownTime", 0x680300BF, ValueType::Double),
-    letGet<&Drug::setMarkupOut, &Drug::MarkupOut>(u"MarkupOut", 0x680300BE, ValueType::Double),
-    letGet<&Drug::setMarkupIn, &Drug::MarkupIn>(u"MarkupIn", 0x680300BD, ValueType::Double),
-    getSet<&Drug::Supplier, &Drug::setSupplier>(u"Supplier", 0x680300BC, kSupplierClass),
-    letGet<&Drug::setDescription, &Drug::Description>(u"Description", 0x680300BB, ValueType::Text),
-    letGet<&Drug::setDrugCode, &Drug::DrugCode>(u"DrugCode", 0x680300BA, ValueType::Text),
-    letGet<&Drug::setDrugName, &Drug::DrugName>(u"DrugName", 0x680300B9, ValueType::Text),
-    method<&Drug::SearchDrug>(u"SearchDrug", 0x600300E2, ValueType::Bool, kSearchDrugParams),
-    getOnly<&Drug::ClassDebugID>(u"ClassDebugID", 0x680300B8, ValueType::Variant),
-    getLet<&Drug::OralOrInjectible, &Drug::setOralOrInjectible>(u"OralOrInjectible", 0x680300B7,
-                                                                ValueType::Text),
-    getLet<&Drug::ItemClassification, &Drug::setItemClassification>(u"ItemClassification",
-                                                                    0x680300B6, ValueType::Text),
-    getLet<&Drug::ItemClassificationName, &Drug::setItemClassificationName>(
-        u"ItemClassificationName", 0x680300B5, ValueType::Text),
+#define VALUE(...) QUILLMERE_VALUE_ROW(Drug, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ROW(Drug, __VA_ARGS__)
+    QUILLMERE_DRUG_MEMBERS(VALUE, CHILD, QUILLMERE_MEMBER_ROW)
+#undef VALUE
+#undef CHILD
 };
 
 }  // namespace

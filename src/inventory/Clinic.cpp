@@ -2,8 +2,9 @@
 // interface keeps: it answers false and touches nothing.
 #include "quillmere/Clinic.h"
 
+#include "automation/Properties.h"
 #include "errors/ErrorHandling.h"
-#include "errors/GuardedProperty.h"
+#include "inventory/ClinicMembers.h"
 
 namespace quillmere {
 
@@ -11,14 +12,12 @@ Clinic::Clinic() : classDebugID_(NextClassDebugID()) {}
 
 Clinic::~Clinic() = default;
 
-Text Clinic::ClinicName() const { return guardedGet(u"Clinic:ClinicName Property Get", clinicName_); }
-void Clinic::setClinicName(const Text& value) {
-  guardedLet(u"Clinic:ClinicName Property Let", clinicName_, value);
-}
-Text Clinic::ClinicCode() const { return guardedGet(u"Clinic:ClinicCode Property Get", clinicCode_); }
-void Clinic::setClinicCode(const Text& value) {
-  guardedLet(u"Clinic:ClinicCode Property Let", clinicCode_, value);
-}
+// The stored properties, as the member list declares them.
+#define VALUE(...) QUILLMERE_VALUE_ACCESSORS(Clinic, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ACCESSORS(Clinic, __VA_ARGS__)
+QUILLMERE_CLINIC_MEMBERS(VALUE, CHILD, QUILLMERE_NO_ACCESSORS)
+#undef VALUE
+#undef CHILD
 
 bool Clinic::Search(const Text& /*strClinicCode*/) {
   return withStandardHandler(u"Clinic:Search Method", [] { return false; });

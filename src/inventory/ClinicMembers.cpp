@@ -2,6 +2,7 @@
 // the DISPIDs and parameters clients bind to.
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
+#include "inventory/ClinicMembers.h"
 #include "quillmere/Clinic.h"
 
 namespace quillmere {
@@ -15,10 +16,11 @@ constexpr Param kSearchParams[] = {
 };
 
 constexpr Member kClinicMembers[] = {
-    letGet<&Clinic::setClinicName, &Clinic::ClinicName>(u"ClinicName", 0x68030006, ValueType::Text),
-    letGet<&Clinic::setClinicCode, &Clinic::ClinicCode>(u"ClinicCode", 0x68030005, ValueType::Text),
-    method<&Clinic::Search>(u"Search", 0x60030007, ValueType::Bool, kSearchParams),
-    getOnly<&Clinic::ClassDebugID>(u"ClassDebugID", 0x68030004, ValueType::Variant),
+#define VALUE(...) QUILLMERE_VALUE_ROW(Clinic, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ROW(Clinic, __VA_ARGS__)
+    QUILLMERE_CLINIC_MEMBERS(VALUE, CHILD, QUILLMERE_MEMBER_ROW)
+#undef VALUE
+#undef CHILD
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "errors/ErrorHandling.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Recordset.h"
+#include "root/Lookup.h"
 #include "root/ModuleData.h"
 
 namespace quillmere {
@@ -65,7 +66,7 @@ Text readNumber(const NumberMember& m) {
     Variant counter = rs->value(m.column);
     if (m.next) counter = automationAdd(counter, Variant(std::int16_t{1}));
     Text number = Text(m.before) + trimSpaces(toDisplayNumber(counter)) + m.after;
-    if (rs->State() > adStateClosed) rs->Close();
+    closeIfOpen(*rs);
     return number;
   });
 }

@@ -6,43 +6,26 @@
 // since the item lookup must still complete for such rows.
 #include "quillmere/Classification.h"
 
+#include "automation/Properties.h"
 #include "db/CommandText.h"
 #include "errors/ErrorHandling.h"
-#include "errors/GuardedProperty.h"
 #include "quillmere/Convert.h"
+#include "reference/ClassificationMembers.h"
+#include "reference/ClassificationRow.h"
 #include "root/Lookup.h"
 
 namespace quillmere {
-
-namespace {
-
-bool isActiveStatus(const Variant& status) {
-  return status.type() == VarType::Text && status.text() == u"A";
-}
-
-}  // namespace
 
 Classification::Classification() : classDebugID_(NextClassDebugID()) {}
 
 Classification::~Classification() = default;
 
-bool Classification::Active() const { return active_; }
-void Classification::setActive(bool value) { active_ = value; }
-Text Classification::ClassificationType() const { return classificationType_; }
-void Classification::setClassificationType(const Text& value) { classificationType_ = value; }
-
-Text Classification::getClassification() const {
-  return guardedGet(u"Classification:Classification Property Get", classification_);
-}
-void Classification::setClassification(const Text& value) {
-  guardedLet(u"Classification:Classification Property Let", classification_, value);
-}
-Text Classification::ClassificationCode() const {
-  return guardedGet(u"Classification:ClassificationCode Property Get", classificationCode_);
-}
-void Classification::setClassificationCode(const Text& value) {
-  guardedLet(u"Classification:ClassificationCode Property Let", classificationCode_, value);
-}
+// The stored properties, as the member list declares them.
+#define VALUE(...) QUILLMERE_VALUE_ACCESSORS(Classification, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ACCESSORS(Classification, __VA_ARGS__)
+QUILLMERE_CLASSIFICATION_MEMBERS(VALUE, CHILD, QUILLMERE_NO_ACCESSORS)
+#undef VALUE
+#undef CHILD
 
 RefPtr<Object> Classification::List() const {
   return withStandardHandler(u"Classification:List Method", [] { return RefPtr<Object>(); });
@@ -59,10 +42,7 @@ bool Classification::Search(const Text& strClassificationID) {
       setClassificationType(Text());
       setActive(false);
     } else {
-      setClassificationCode(toText(rs->value(u"ItemClassID")));
-      setClassification(toText(rs->value(u"ItemClassName")));
-      setClassificationType(toText(rs->value(u"ItemClassType")));
-      setActive(isActiveStatus(rs->value(u"Status")));
+      storeRow(*this, *rs, kClassificationColumns);
       found = true;
     }
     closeIfOpen(*rs);

@@ -3,6 +3,7 @@
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
 #include "quillmere/Classification.h"
+#include "reference/ClassificationMembers.h"
 
 namespace quillmere {
 
@@ -15,17 +16,11 @@ constexpr Param kSearchParams[] = {
 };
 
 constexpr Member kClassificationMembers[] = {
-    letGet<&Classification::setActive, &Classification::Active>(u"Active", 0x68030004,
-                                                                ValueType::Bool),
-    letGet<&Classification::setClassificationType, &Classification::ClassificationType>(
-        u"ClassificationType", 0x68030003, ValueType::Text),
-    letGet<&Classification::setClassification, &Classification::getClassification>(
-        u"Classification", 0x68030002, ValueType::Text),
-    letGet<&Classification::setClassificationCode, &Classification::ClassificationCode>(
-        u"ClassificationCode", 0x68030001, ValueType::Text),
-    method<&Classification::List>(u"List", 0x60030005, ValueType::Object),
-    method<&Classification::Search>(u"Search", 0x60030006, ValueType::Bool, kSearchParams),
-    getOnly<&Classification::ClassDebugID>(u"ClassDebugID", 0x68030000, ValueType::Variant),
+#define VALUE(...) QUILLMERE_VALUE_ROW(Classification, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ROW(Classification, __VA_ARGS__)
+    QUILLMERE_CLASSIFICATION_MEMBERS(VALUE, CHILD, QUILLMERE_MEMBER_ROW)
+#undef VALUE
+#undef CHILD
 };
 
 }  // namespace

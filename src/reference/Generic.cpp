@@ -8,18 +8,15 @@
 // learns what the database said.
 #include "quillmere/Generic.h"
 
+#include "automation/Properties.h"
 #include "db/CommandText.h"
 #include "errors/ErrorHandling.h"
 #include "quillmere/Convert.h"
+#include "reference/GenericMembers.h"
+#include "reference/GenericRow.h"
 #include "root/Lookup.h"
 
 namespace quillmere {
-
-namespace {
-
-bool isActiveStatus(const Variant& status) { return !status.isNull() && toDouble(status) == 0; }
-
-}  // namespace
 
 bool Generic::Search(const std::int16_t& GenericID) {
   return withReraise(u"Generic.Search", [&] {
@@ -32,16 +29,19 @@ bool Generic::Search(const std::int16_t& GenericID) {
       setClassificationName(Text());
       setActive(false);
     } else {
-      setGenericID(toInt16(rs->value(u"GenericID")));
-      setGenericName(toText(rs->value(u"GenericName")));
-      setClassificationID(toInt16(rs->value(u"ClassificationID")));
-      setClassificationName(toText(rs->value(u"ClassificationName")));
-      setActive(isActiveStatus(rs->value(u"Status")));
+      storeRow(*this, *rs, kGenericColumns);
       found = true;
     }
     closeIfOpen(*rs);
     return found;
   });
 }
+
+// The stored properties, as the member list declares them.
+#define VALUE(...) QUILLMERE_VALUE_ACCESSORS(Generic, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ACCESSORS(Generic, __VA_ARGS__)
+QUILLMERE_GENERIC_MEMBERS(VALUE, CHILD, QUILLMERE_NO_ACCESSORS)
+#undef VALUE
+#undef CHILD
 
 }  // namespace quillmere

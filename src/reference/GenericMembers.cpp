@@ -3,6 +3,7 @@
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
 #include "quillmere/Generic.h"
+#include "reference/GenericMembers.h"
 
 namespace quillmere {
 
@@ -15,17 +16,11 @@ constexpr Param kSearchParams[] = {
 };
 
 constexpr Member kGenericMembers[] = {
-    letGet<&Generic::setActive, &Generic::Active>(u"Active", 0x68030005, ValueType::Bool),
-    letGet<&Generic::setClassificationName, &Generic::ClassificationName>(
-        u"ClassificationName", 0x68030004, ValueType::Text),
-    letGet<&Generic::setClassificationID, &Generic::ClassificationID>(u"ClassificationID",
-                                                                      0x68030003, ValueType::Int16),
-    letGet<&Generic::setDescription, &Generic::Description>(u"Description", 0x68030002,
-                                                            ValueType::Text),
-    letGet<&Generic::setGenericName, &Generic::GenericName>(u"GenericName", 0x68030001,
-                                                            ValueType::Text),
-    letGet<&Generic::setGenericID, &Generic::GenericID>(u"GenericID", 0x68030000, ValueType::Int16),
-    method<&Generic::Search>(u"Search", 0x60030006, ValueType::Bool, kSearchParams),
+#define VALUE(...) QUILLMERE_VALUE_ROW(Generic, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ROW(Generic, __VA_ARGS__)
+    QUILLMERE_GENERIC_MEMBERS(VALUE, CHILD, QUILLMERE_MEMBER_ROW)
+#undef VALUE
+#undef CHILD
 };
 
 }  // namespace

@@ -2,8 +2,9 @@
 // interface with their handlers but do no work yet.
 #include "quillmere/Supplier.h"
 
+#include "automation/Properties.h"
 #include "errors/ErrorHandling.h"
-#include "errors/GuardedProperty.h"
+#include "reference/SupplierMembers.h"
 
 namespace quillmere {
 
@@ -11,20 +12,12 @@ Supplier::Supplier() : classDebugID_(NextClassDebugID()) {}
 
 Supplier::~Supplier() = default;
 
-bool Supplier::Status() const { return guardedGet(u"Supplier:Status Property Get", status_); }
-void Supplier::setStatus(bool value) { guardedLet(u"Supplier:Status Property Let", status_, value); }
-Text Supplier::SupplierName() const {
-  return guardedGet(u"Supplier:SupplierName Property Get", supplierName_);
-}
-void Supplier::setSupplierName(const Text& value) {
-  guardedLet(u"Supplier:SupplierName Property Let", supplierName_, value);
-}
-Text Supplier::SupplierCode() const {
-  return guardedGet(u"Supplier:SupplierCode Property Get", supplierCode_);
-}
-void Supplier::setSupplierCode(const Text& value) {
-  guardedLet(u"Supplier:SupplierCode Property Let", supplierCode_, value);
-}
+// The stored properties, as the member list declares them.
+#define VALUE(...) QUILLMERE_VALUE_ACCESSORS(Supplier, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ACCESSORS(Supplier, __VA_ARGS__)
+QUILLMERE_SUPPLIER_MEMBERS(VALUE, CHILD, QUILLMERE_NO_ACCESSORS)
+#undef VALUE
+#undef CHILD
 
 RefPtr<Object> Supplier::List(const Text& /*strSearchString*/) const {
   return withStandardHandler(u"Supplier:List Method", [] { return RefPtr<Object>(); });

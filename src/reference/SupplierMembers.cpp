@@ -3,6 +3,7 @@
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
 #include "quillmere/Supplier.h"
+#include "reference/SupplierMembers.h"
 
 namespace quillmere {
 
@@ -19,14 +20,11 @@ constexpr Param kSearchParams[] = {
 };
 
 constexpr Member kSupplierMembers[] = {
-    letGet<&Supplier::setStatus, &Supplier::Status>(u"Status", 0x68030015, ValueType::Bool),
-    letGet<&Supplier::setSupplierName, &Supplier::SupplierName>(u"SupplierName", 0x68030014,
-                                                                ValueType::Text),
-    letGet<&Supplier::setSupplierCode, &Supplier::SupplierCode>(u"SupplierCode", 0x68030013,
-                                                                ValueType::Text),
-    method<&Supplier::List>(u"List", 0x60030016, ValueType::Object, kListParams),
-    method<&Supplier::Search>(u"Search", 0x60030017, ValueType::Bool, kSearchParams),
-    getOnly<&Supplier::ClassDebugID>(u"ClassDebugID", 0x68030012, ValueType::Variant),
+#define VALUE(...) QUILLMERE_VALUE_ROW(Supplier, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ROW(Supplier, __VA_ARGS__)
+    QUILLMERE_SUPPLIER_MEMBERS(VALUE, CHILD, QUILLMERE_MEMBER_ROW)
+#undef VALUE
+#undef CHILD
 };
 
 }  // namespace

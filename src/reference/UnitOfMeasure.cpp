@@ -2,8 +2,9 @@
 // interface with its handler but does no work yet.
 #include "quillmere/UnitOfMeasure.h"
 
+#include "automation/Properties.h"
 #include "errors/ErrorHandling.h"
-#include "errors/GuardedProperty.h"
+#include "reference/UnitOfMeasureMembers.h"
 
 namespace quillmere {
 
@@ -11,22 +12,12 @@ UnitOfMeasure::UnitOfMeasure() : classDebugID_(NextClassDebugID()) {}
 
 UnitOfMeasure::~UnitOfMeasure() = default;
 
-bool UnitOfMeasure::Status() const { return guardedGet(u"UnitOfMeasure:Status Property Get", status_); }
-void UnitOfMeasure::setStatus(bool value) {
-  guardedLet(u"UnitOfMeasure:Status Property Let", status_, value);
-}
-Text UnitOfMeasure::getUnitOfMeasure() const {
-  return guardedGet(u"UnitOfMeasure:UnitOfMeasure Property Get", unitOfMeasure_);
-}
-void UnitOfMeasure::setUnitOfMeasure(const Text& value) {
-  guardedLet(u"UnitOfMeasure:UnitOfMeasure Property Let", unitOfMeasure_, value);
-}
-std::int16_t UnitOfMeasure::UnitOfMeasureID() const {
-  return guardedGet(u"UnitOfMeasure:UnitOfMeasureID Property Get", unitOfMeasureID_);
-}
-void UnitOfMeasure::setUnitOfMeasureID(std::int16_t value) {
-  guardedLet(u"UnitOfMeasure:UnitOfMeasureID Property Let", unitOfMeasureID_, value);
-}
+// The stored properties, as the member list declares them.
+#define VALUE(...) QUILLMERE_VALUE_ACCESSORS(UnitOfMeasure, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ACCESSORS(UnitOfMeasure, __VA_ARGS__)
+QUILLMERE_UNIT_OF_MEASURE_MEMBERS(VALUE, CHILD, QUILLMERE_NO_ACCESSORS)
+#undef VALUE
+#undef CHILD
 
 bool UnitOfMeasure::Search(const std::int16_t& /*intUnitOfMeasure*/) {
   return withStandardHandler(u"UnitOfMeasure:Search Method", [] { return false; });

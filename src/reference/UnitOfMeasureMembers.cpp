@@ -3,6 +3,7 @@
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
 #include "quillmere/UnitOfMeasure.h"
+#include "reference/UnitOfMeasureMembers.h"
 
 namespace quillmere {
 
@@ -15,14 +16,11 @@ constexpr Param kSearchParams[] = {
 };
 
 constexpr Member kUnitOfMeasureMembers[] = {
-    letGet<&UnitOfMeasure::setStatus, &UnitOfMeasure::Status>(u"Status", 0x68030012,
-                                                              ValueType::Bool),
-    letGet<&UnitOfMeasure::setUnitOfMeasure, &UnitOfMeasure::getUnitOfMeasure>(
-        u"UnitOfMeasure", 0x68030011, ValueType::Text),
-    letGet<&UnitOfMeasure::setUnitOfMeasureID, &UnitOfMeasure::UnitOfMeasureID>(
-        u"UnitOfMeasureID", 0x68030010, ValueType::Int16),
-    method<&UnitOfMeasure::Search>(u"Search", 0x60030013, ValueType::Bool, kSearchParams),
-    getOnly<&UnitOfMeasure::ClassDebugID>(u"ClassDebugID", 0x6803000F, ValueType::Variant),
+#define VALUE(...) QUILLMERE_VALUE_ROW(UnitOfMeasure, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ROW(UnitOfMeasure, __VA_ARGS__)
+    QUILLMERE_UNIT_OF_MEASURE_MEMBERS(VALUE, CHILD, QUILLMERE_MEMBER_ROW)
+#undef VALUE
+#undef CHILD
 };
 
 }  // namespace

@@ -10,6 +10,9 @@
 // and assigned. Columns are stored in table order, and the first failing
 // conversion stops the row, leaving earlier properties with their new values
 // and later ones with their old values.
+// A row that also drives lookups of child records (the item lookup) is
+// stored as several tables, the child lookups written as plain steps
+// between them.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +39,7 @@ inline void closeIfOpen(Recordset& rs) {
 template <class Record>
 struct ColumnBinding {
   const char16_t* column;
+  const char16_t* property;  // the property the column is stored through
   void (*assign)(Record& record, const Variant& value);
 };
 
@@ -54,6 +58,11 @@ template <auto Setter, auto Convert>
 void assignVia(typename detail::SetterClass<decltype(Setter)>::type& record, const Variant& value) {
   (record.*Setter)(Convert(value));
 }
+
+// A binding of a column to the property of that name, or of another name,
+// through the property's let and a conversion.
+#define QUILLMERE_BIND(Record, column, Property, convert) \
+  ::quillmere::ColumnBinding<Record> { column, u"" #Property, ::quillmere::assignVia<&Record::set##Property, convert> }
 
 template <class Record, std::size_t N>
 void storeRow(Record& record, const Recordset& rs, const ColumnBinding<Record> (&columns)[N]) {

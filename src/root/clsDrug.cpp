@@ -1,7 +1,9 @@
 #include "quillmere/clsDrug.h"
 
+#include "automation/Properties.h"
 #include "errors/ErrorHandling.h"
 #include "root/ModuleData.h"
+#include "root/clsDrugMembers.h"
 
 namespace quillmere {
 
@@ -20,5 +22,12 @@ bool clsDrug::InitConnect(const Text& strConnection) {
     return conn.State() == adStateOpen;
   });
 }
+
+// The stored properties, as the member list declares them.
+#define VALUE(...) QUILLMERE_VALUE_ACCESSORS(clsDrug, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ACCESSORS(clsDrug, __VA_ARGS__)
+QUILLMERE_CLS_DRUG_MEMBERS(VALUE, CHILD, QUILLMERE_NO_ACCESSORS)
+#undef VALUE
+#undef CHILD
 
 }  // namespace quillmere

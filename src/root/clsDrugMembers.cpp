@@ -3,6 +3,7 @@
 #include "automation/Classes.h"
 #include "automation/MemberTable.h"
 #include "quillmere/clsDrug.h"
+#include "root/clsDrugMembers.h"
 
 namespace quillmere {
 
@@ -15,8 +16,11 @@ constexpr Param kInitConnectParams[] = {
 };
 
 constexpr Member kClsDrugMembers[] = {
-    method<&clsDrug::InitConnect>(u"InitConnect", 0x60030009, ValueType::Bool, kInitConnectParams),
-    getSet<&clsDrug::Drug, &clsDrug::setDrug>(u"Drug", 0x68030008, kDrugClass),
+#define VALUE(...) QUILLMERE_VALUE_ROW(clsDrug, __VA_ARGS__)
+#define CHILD(...) QUILLMERE_CHILD_ROW(clsDrug, __VA_ARGS__)
+    QUILLMERE_CLS_DRUG_MEMBERS(VALUE, CHILD, QUILLMERE_MEMBER_ROW)
+#undef VALUE
+#undef CHILD
 };
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include "classes/ClassesFixture.h"
 #include "quillmere/Invent.h"
+#include "inventory/InventRow.h"
 #include "quillmere/Location.h"
+#include "support/MemberWalk.h"
 
 namespace quillmere::test {
 namespace {
@@ -57,62 +59,23 @@ const SqlRow kLocationRow{
     {"ClinicCode", "'CL1'"},
 };
 
-// Every property the lookup may touch set to a value no row holds, so that
-// what changed and what did not both show.
-void presetAll(Invent& inv) {
-  inv.setLocationCode(u"old");
-  inv.setDrugCode(u"old");
-  inv.setExpiryDate(-1);
-  inv.setMarkupIn(-1);
-  inv.setMarkupOut(-1);
-  inv.setPacking(-1);
-  inv.setNetAmount(-1);
-  inv.setQuantityIn(-1);
-  inv.setQuantityOut(-1);
-  inv.setStockOnHand(-1);
-  inv.setOnOrder(-1);
-  inv.setSellingPriceIn(-1);
-  inv.setSellingPriceOut(-1);
-  inv.setStatus(u"old");
-  inv.setAverageCost(-1);
-  inv.setMinStockLevel(-1);
-  inv.setUnitOfMeasureID(-1);
-  inv.setAdditionalCost(-1);
-  inv.setBarCode(u"old");
-  inv.setRateA(-1);
-  inv.setRateB(-1);
-  inv.setRateC(-1);
-  inv.setRateD(-1);
-  inv.setRateE(-1);
-  inv.setOPRate(-1);
-  inv.setMacDiscAmount(-1);
-  inv.setMacDiscPercent(-1);
-  inv.setMacExpiry(u"old");
-  inv.setDrugName(u"kept name");
-  inv.setUnitOfMeasureName(u"kept unit");
-  inv.setFoundLocation(true);
-}
-
-// How many of the 28 properties, in column order, hold a preset value
-// rather than the row's: the boundary between stored and not stored.
-int firstUnchangedColumn(const Invent& inv) {
-  const bool unchanged[] = {
-      inv.LocationCode() == u"old", inv.DrugCode() == u"old", inv.ExpiryDate() == -1,
-      inv.MarkupIn() == -1,         inv.MarkupOut() == -1,    inv.Packing() == -1,
-      inv.NetAmount() == -1,        inv.QuantityIn() == -1,   inv.QuantityOut() == -1,
-      inv.StockOnHand() == -1,      inv.OnOrder() == -1,      inv.SellingPriceIn() == -1,
-      inv.SellingPriceOut() == -1,  inv.Status() == u"old",   inv.AverageCost() == -1,
-      inv.MinStockLevel() == -1,    inv.UnitOfMeasureID() == -1, inv.AdditionalCost() == -1,
-      inv.BarCode() == u"old",      inv.RateA() == -1,        inv.RateB() == -1,
-      inv.RateC() == -1,            inv.RateD() == -1,        inv.RateE() == -1,
-      inv.OPRate() == -1,           inv.MacDiscAmount() == -1, inv.MacDiscPercent() == -1,
-      inv.MacExpiry() == u"old",
-  };
-  int first = 0;
-  while (first < 28 && !unchanged[first]) ++first;
-  for (int i = first; i < 28; ++i) EXPECT_TRUE(unchanged[i]) << "column " << i + 1 << " changed after a failure";
+// How many of the row's properties, in the order the lookup stores them,
+// hold a new value rather than their preset (presetAll): the boundary
+// between stored and not stored.
+std::size_t firstUnchangedColumn(Invent& inv) {
+  std::vector<bool> unchanged;
+  for (const auto& column : kInventColumns) {
+    const automation::Member* m = automation::findMember(*inv.classInfo(), column.property);
+    unchanged.push_back(sameValue(getProperty(inv, *m), presetValue(m->type)));
+  }
+  std::size_t first = 0;
+  while (first < unchanged.size() && !unchanged[first]) ++first;
+  for (std::size_t i = first; i < unchanged.size(); ++i)
+    EXPECT_TRUE(unchanged[i]) << "column " << i + 1 << " changed after a failure";
   return first;
 }
+
+constexpr std::size_t kRowColumns = std::size(kInventColumns);
 
 class InventSearch : public ClassesTest {
  protected:
@@ -215,8 +178,8 @@ TEST_F(InventSearch, AFoundRowFillsTheTwentyEightPropertiesThenTheLocation) {
   EXPECT_EQ(inv->MacDiscAmount(), 0.75);
   EXPECT_EQ(inv->MacDiscPercent(), 0.2);
   EXPECT_EQ(inv->MacExpiry(), u"45000.5") << "held as text, not turned into a date";
-  EXPECT_EQ(inv->DrugName(), u"kept name");
-  EXPECT_EQ(inv->UnitOfMeasureName(), u"kept unit");
+  EXPECT_EQ(inv->DrugName(), u"old") << "not a column of the row";
+  EXPECT_EQ(inv->UnitOfMeasureName(), u"old");
 
   EXPECT_TRUE(inv->FoundLocation());
   // The location is looked up under the row's code, not the argument.
@@ -243,7 +206,7 @@ TEST_F(InventSearch, NoRowChangesNothingAndLeavesTheLocationAlone) {
   presetAll(*inv);
   inv->Location()->setLocationName(u"untouched");
   EXPECT_FALSE(inv->Search(u"AMX500"));
-  EXPECT_EQ(firstUnchangedColumn(*inv), 0);
+  EXPECT_EQ(firstUnchangedColumn(*inv), 0u);
   EXPECT_TRUE(inv->FoundLocation());
   EXPECT_EQ(inv->Location()->LocationName(), u"untouched");
   EXPECT_FALSE(locationConsulted());
@@ -284,7 +247,7 @@ struct BadColumnCase {
   const char* column;
   const char* value;
   std::int32_t error;
-  int storedBefore;  // columns stored before the failing one
+  std::size_t storedBefore;  // columns stored before the failing one
 };
 
 TEST_F(InventSearch, ABadColumnStopsTheRowAndPassesItsOwnErrorOn) {
@@ -319,7 +282,7 @@ TEST_F(InventSearch, AMissingColumnFailsWithThePlatformsError) {
   presetAll(*inv);
   Error e = errorOf([&] { inv->Search(u"AMX"); });
   EXPECT_EQ(e.number(), adErrItemNotFound);
-  EXPECT_EQ(firstUnchangedColumn(*inv), 2);
+  EXPECT_EQ(firstUnchangedColumn(*inv), 2u);
 }
 
 TEST_F(InventSearch, NoLocationChildFailsAfterTheRowIsStored) {
@@ -328,7 +291,7 @@ TEST_F(InventSearch, NoLocationChildFailsAfterTheRowIsStored) {
   inv->setLocation(nullptr);
   Error e = errorOf([&] { inv->Search(u"AMX500"); });
   EXPECT_EQ(e.number(), kErrObjectNotSet);
-  EXPECT_EQ(firstUnchangedColumn(*inv), 28);
+  EXPECT_EQ(firstUnchangedColumn(*inv), kRowColumns);
   EXPECT_TRUE(inv->FoundLocation()) << "FoundLocation is not set by a failing lookup";
 }
 
@@ -339,7 +302,7 @@ TEST_F(InventSearch, TheLocationLookupsOwnFailurePassesThroughUnchanged) {
   inv->setFoundLocation(false);
   Error e = errorOf([&] { inv->Search(u"AMX500"); });
   expectStandardFailure(e, u"Location:Search Method");
-  EXPECT_EQ(firstUnchangedColumn(*inv), 28);
+  EXPECT_EQ(firstUnchangedColumn(*inv), kRowColumns);
   EXPECT_FALSE(inv->FoundLocation());
   EXPECT_EQ(inv->Location()->LocationName(), u"Main Pharmacy") << "stored before the null column";
 }
@@ -350,7 +313,7 @@ TEST_F(InventSearch, WithoutAnOpenConnectionThePlatformsErrorReachesTheCaller) {
   presetAll(*inv);
   Error e = errorOf([&] { inv->Search(u"AMX500"); });
   EXPECT_EQ(e.number(), adErrInvalidConnection) << "no handler of its own: not the general failure";
-  EXPECT_EQ(firstUnchangedColumn(*inv), 0);
+  EXPECT_EQ(firstUnchangedColumn(*inv), 0u);
 }
 
 TEST_F(InventSearch, AMissingProcedureFailsWithThePlatformsError) {

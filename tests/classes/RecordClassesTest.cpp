@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "classes/ClassesFixture.h"
-#include "classes/PropertyTables.h"
 #include "quillmere/ChargeSlip.h"
 #include "quillmere/Classification.h"
 #include "quillmere/Clinic.h"
@@ -15,156 +14,28 @@
 #include "quillmere/Location.h"
 #include "quillmere/Supplier.h"
 #include "quillmere/UnitOfMeasure.h"
+#include "support/MemberWalk.h"
 
 namespace quillmere::test {
 namespace {
 
-const PropertyTable<Invent> kInventProperties{
-    {
-        {"DrugCode", &Invent::DrugCode, &Invent::setDrugCode},
-        {"DrugName", &Invent::DrugName, &Invent::setDrugName},
-        {"Status", &Invent::Status, &Invent::setStatus},
-        {"BarCode", &Invent::BarCode, &Invent::setBarCode},
-        {"UnitOfMeasureName", &Invent::UnitOfMeasureName, &Invent::setUnitOfMeasureName},
-        {"LocationCode", &Invent::LocationCode, &Invent::setLocationCode},
-        {"MacExpiry", &Invent::MacExpiry, &Invent::setMacExpiry},
-    },
-    {
-        {"MarkupOut", &Invent::MarkupOut, &Invent::setMarkupOut},
-        {"MarkupIn", &Invent::MarkupIn, &Invent::setMarkupIn},
-        {"Packing", &Invent::Packing, &Invent::setPacking},
-        {"NetAmount", &Invent::NetAmount, &Invent::setNetAmount},
-        {"QuantityIn", &Invent::QuantityIn, &Invent::setQuantityIn},
-        {"QuantityOut", &Invent::QuantityOut, &Invent::setQuantityOut},
-        {"StockOnHand", &Invent::StockOnHand, &Invent::setStockOnHand},
-        {"OnOrder", &Invent::OnOrder, &Invent::setOnOrder},
-        {"SellingPriceOut", &Invent::SellingPriceOut, &Invent::setSellingPriceOut},
-        {"SellingPriceIn", &Invent::SellingPriceIn, &Invent::setSellingPriceIn},
-        {"AverageCost", &Invent::AverageCost, &Invent::setAverageCost},
-        {"MinStockLevel", &Invent::MinStockLevel, &Invent::setMinStockLevel},
-        {"AdditionalCost", &Invent::AdditionalCost, &Invent::setAdditionalCost},
-        {"ExpiryDate", &Invent::ExpiryDate, &Invent::setExpiryDate},
-        {"RateA", &Invent::RateA, &Invent::setRateA},
-        {"RateB", &Invent::RateB, &Invent::setRateB},
-        {"RateC", &Invent::RateC, &Invent::setRateC},
-        {"RateD", &Invent::RateD, &Invent::setRateD},
-        {"RateE", &Invent::RateE, &Invent::setRateE},
-        {"OPRate", &Invent::OPRate, &Invent::setOPRate},
-        {"MacDiscPercent", &Invent::MacDiscPercent, &Invent::setMacDiscPercent},
-        {"MacDiscAmount", &Invent::MacDiscAmount, &Invent::setMacDiscAmount},
-    },
-    {{"UnitOfMeasureID", &Invent::UnitOfMeasureID, &Invent::setUnitOfMeasureID}},
-    {{"FoundLocation", &Invent::FoundLocation, &Invent::setFoundLocation}},
-};
-
-const PropertyTable<Location> kLocationProperties{
-    {
-        {"LocationCode", &Location::LocationCode, &Location::setLocationCode},
-        {"LocationName", &Location::LocationName, &Location::setLocationName},
-        {"Status", &Location::Status, &Location::setStatus},
-        {"ClinicCode", &Location::ClinicCode, &Location::setClinicCode},
-    },
-    {},
-    {},
-    {
-        {"IsWareHouse", &Location::IsWareHouse, &Location::setIsWareHouse},
-        {"IsDispensingArea", &Location::IsDispensingArea, &Location::setIsDispensingArea},
-        {"AllowOrder", &Location::AllowOrder, &Location::setAllowOrder},
-        {"AllowReceive", &Location::AllowReceive, &Location::setAllowReceive},
-        {"FoundClinic", &Location::FoundClinic, &Location::setFoundClinic},
-    },
-};
-
-const PropertyTable<Clinic> kClinicProperties{
-    {
-        {"ClinicCode", &Clinic::ClinicCode, &Clinic::setClinicCode},
-        {"ClinicName", &Clinic::ClinicName, &Clinic::setClinicName},
-    },
-    {},
-    {},
-    {},
-};
-
-const PropertyTable<Classification> kClassificationProperties{
-    {
-        {"ClassificationCode", &Classification::ClassificationCode,
-         &Classification::setClassificationCode},
-        {"Classification", &Classification::getClassification, &Classification::setClassification},
-        {"ClassificationType", &Classification::ClassificationType,
-         &Classification::setClassificationType},
-    },
-    {},
-    {},
-    {{"Active", &Classification::Active, &Classification::setActive}},
-};
-
-const PropertyTable<Generic> kGenericProperties{
-    {
-        {"GenericName", &Generic::GenericName, &Generic::setGenericName},
-        {"Description", &Generic::Description, &Generic::setDescription},
-        {"ClassificationName", &Generic::ClassificationName, &Generic::setClassificationName},
-    },
-    {},
-    {
-        {"GenericID", &Generic::GenericID, &Generic::setGenericID},
-        {"ClassificationID", &Generic::ClassificationID, &Generic::setClassificationID},
-    },
-    {{"Active", &Generic::Active, &Generic::setActive}},
-};
-
-const PropertyTable<Supplier> kSupplierProperties{
-    {
-        {"SupplierCode", &Supplier::SupplierCode, &Supplier::setSupplierCode},
-        {"SupplierName", &Supplier::SupplierName, &Supplier::setSupplierName},
-    },
-    {},
-    {},
-    {{"Status", &Supplier::Status, &Supplier::setStatus}},
-};
-
-const PropertyTable<UnitOfMeasure> kUnitOfMeasureProperties{
-    {{"UnitOfMeasure", &UnitOfMeasure::getUnitOfMeasure, &UnitOfMeasure::setUnitOfMeasure}},
-    {},
-    {{"UnitOfMeasureID", &UnitOfMeasure::UnitOfMeasureID, &UnitOfMeasure::setUnitOfMeasureID}},
-    {{"Status", &UnitOfMeasure::Status, &UnitOfMeasure::setStatus}},
-};
-
 template <class T>
-void expectPlainStorage(const PropertyTable<T>& table) {
+void expectPlainStorage() {
+  SCOPED_TRACE(toUtf8(makeRef<T>()->classInfo()->name));
   auto obj = makeRef<T>();
-  expectFresh(*obj, table);
-  expectRoundTrips(*obj, table);
+  ASSERT_FALSE(valueProperties(*obj).empty());
+  expectFresh(*obj);
+  expectRoundTrips(*obj);
 }
 
 TEST(RecordProperties, StartEmptyAndKeepExactlyWhatWasLet) {
-  {
-    SCOPED_TRACE("Invent");
-    expectPlainStorage(kInventProperties);
-  }
-  {
-    SCOPED_TRACE("Location");
-    expectPlainStorage(kLocationProperties);
-  }
-  {
-    SCOPED_TRACE("Clinic");
-    expectPlainStorage(kClinicProperties);
-  }
-  {
-    SCOPED_TRACE("Classification");
-    expectPlainStorage(kClassificationProperties);
-  }
-  {
-    SCOPED_TRACE("Generic");
-    expectPlainStorage(kGenericProperties);
-  }
-  {
-    SCOPED_TRACE("Supplier");
-    expectPlainStorage(kSupplierProperties);
-  }
-  {
-    SCOPED_TRACE("UnitOfMeasure");
-    expectPlainStorage(kUnitOfMeasureProperties);
-  }
+  expectPlainStorage<Invent>();
+  expectPlainStorage<Location>();
+  expectPlainStorage<Clinic>();
+  expectPlainStorage<Classification>();
+  expectPlainStorage<Generic>();
+  expectPlainStorage<Supplier>();
+  expectPlainStorage<UnitOfMeasure>();
 }
 
 TEST(RecordProperties, TextKeepsEmbeddedNulsAndLoneSurrogates) {
@@ -180,10 +51,10 @@ TEST(RecordChildren, AFreshInventHoldsAFreshLocationHoldingAFreshClinic) {
   auto invent = makeRef<Invent>();
   RefPtr<Location> location = invent->Location();
   ASSERT_TRUE(location);
-  expectFresh(*location, kLocationProperties);
+  expectFresh(*location);
   RefPtr<Clinic> clinic = location->Clinic();
   ASSERT_TRUE(clinic);
-  expectFresh(*clinic, kClinicProperties);
+  expectFresh(*clinic);
   EXPECT_EQ(invent->Location(), location) << "a get hands out the held child, not a copy";
 }
 

@@ -256,14 +256,14 @@ TEST_F(ReliabilityTest, DocumentCountersAtTheLimitsOfTheirTypes) {
 // A refused string: re-raised under the root's source with a description
 // that says what is wrong; the connection stays closed and a good string
 // still opens it afterwards.
-void expectRefused(TestDatabase& db, const Text& connection) {
+void expectRefused(TestDatabase& db, const Text& connection, const Text& description) {
   TearDownModuleData();
   auto root = makeRef<clsDrug>();
   const auto e = errorOf([&] { root->InitConnect(connection); });
   ASSERT_TRUE(e.has_value()) << "accepted";
   EXPECT_NE(e->number(), 0);
   EXPECT_EQ(e->source(), u"Quillwort.clsDrug.InitConnect");
-  EXPECT_GE(e->description().size(), 10u) << e->what();
+  EXPECT_EQ(e->description(), description);
   EXPECT_EQ(SharedConnection().State(), adStateClosed);
   EXPECT_TRUE(root->InitConnect(db.connectionString()));
   EXPECT_NO_THROW(ReadInvSwitch(u"89"));
@@ -271,23 +271,35 @@ void expectRefused(TestDatabase& db, const Text& connection) {
 
 TEST_F(ReliabilityTest, ConnectionStringsThatCannotWorkAreRefusedClearly) {
   const Text missing = fromUtf8((db.directory() / "no-such.db").string());
-  const Text cases[] = {
-      u"",
-      u";;;",
-      u"   ",
-      u"Provider=SQLite",
-      u"Provider=SQLite;Data Source=",
-      u"Provider=SQLite;Data Source=" + missing,
-      u"Provider=SQLite;Data Source={" + missing,
-      u"Provider=SQLite;Data Source=" + missing + u";Mode=Sideways",
-      u"Provider=NoSuchProvider;Data Source=x",
-      u"this is not a connection string",
-      u"=value",
-      Text(u"Provider=SQLite;Data Source=a\0b", 31),
+  const Text notFound = u"SQLite database file not found: ";
+  const Text createHint = u" (Create=Yes creates a new database)";
+  const Text empty = u"The connection string is empty";
+  const Text noSource = u"The connection string names no Data Source for the SQLite database";
+  const struct {
+    Text connection;
+    Text description;
+  } cases[] = {
+      {u"", empty},
+      {u";;;", empty},
+      {u"   ", empty},
+      {u"Provider=SQLite", noSource},
+      {u"Provider=SQLite;Data Source=", noSource},
+      {u"Provider=SQLite;Data Source=" + missing, notFound + missing + createHint},
+      {u"Provider=SQLite;Data Source={" + missing,
+       u"The connection string is malformed at position 29: a '{' without its closing '}'"},
+      {u"Provider=SQLite;Data Source=" + missing + u";Mode=Sideways",
+       u"Unknown Mode 'Sideways' for the SQLite database (ReadOnly or ReadWrite)"},
+      {u"Provider=NoSuchProvider;Data Source=x",
+       u"The connection string names no provider this component knows (Provider=SQLite;Data "
+       u"Source=<file>, or an ODBC or SQL Server string): Provider=NoSuchProvider;Data Source=x"},
+      {u"this is not a connection string",
+       u"The connection string is malformed at position 1: a key without '=' and a value"},
+      {u"=value", u"The connection string is malformed at position 1: a value without a key"},
+      {Text(u"Provider=SQLite;Data Source=a\0b", 31), notFound + Text(u"a\0b", 3) + createHint},
   };
-  for (const Text& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c));
-    expectRefused(db, c);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.connection));
+    expectRefused(db, c.connection, c.description);
   }
   EXPECT_FALSE(fs::exists(db.directory() / "no-such.db")) << "a refused string created a database";
 }
@@ -367,12 +379,20 @@ TEST_F(ReliabilityTest, AMissingProcedureOrWrongColumnsFailEachLookupItsOwnWay) 
     const char* what;
     const char* procedure;
     const char* body;  // nullptr: the procedure is missing
+    const char16_t* description;
   } cases[] = {
-      {"missing", "Drug_GenericInfo", nullptr},
-      {"no result at all", "Drug_GenericInfo", "UPDATE counters SET CreditMemo = CreditMemo"},
-      {"wrong column names", "Drug_GenericInfo", "SELECT 1 AS ID, 'x' AS Name"},
-      {"too few columns", "Drug_GenericInfo", "SELECT ?1 AS GenericID, 'x' AS GenericName"},
-      {"a failing statement", "Drug_GenericInfo", "SELECT * FROM no_such_table"},
+      {"missing", "Drug_GenericInfo", nullptr, u"Unknown procedure 'Drug_GenericInfo'"},
+      {"no result at all", "Drug_GenericInfo",
+       "UPDATE counters SET CreditMemo = CreditMemo WHERE ?1 IS NULL",
+       u"Operation is not allowed when the object is closed."},
+      {"wrong column names", "Drug_GenericInfo", "SELECT ?1 AS ID, 'x' AS Name",
+       u"Item cannot be found in the collection corresponding to the requested name or ordinal. "
+       u"(GenericID)"},
+      {"too few columns", "Drug_GenericInfo", "SELECT ?1 AS GenericID, 'x' AS GenericName",
+       u"Item cannot be found in the collection corresponding to the requested name or ordinal. "
+       u"(ClassificationID)"},
+      {"a failing statement", "Drug_GenericInfo", "SELECT * FROM no_such_table",
+       u"Procedure 'Drug_GenericInfo' failed: no such table: no_such_table"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -387,7 +407,7 @@ TEST_F(ReliabilityTest, AMissingProcedureOrWrongColumnsFailEachLookupItsOwnWay) 
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->source(), u"Generic.Search");
     EXPECT_NE(e->number(), 0);
-    EXPECT_GE(e->description().size(), 10u) << e->what();
+    EXPECT_EQ(e->description(), c.description);
     EXPECT_EQ(g->Description(), u"kept");
 
     auto l = makeRef<Location>();

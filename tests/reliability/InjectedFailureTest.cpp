@@ -14,11 +14,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "db/FaultInjection.h"
+#include "drug/DrugRow.h"
+#include "inventory/InventRow.h"
+#include "inventory/LocationRow.h"
 #include "quillmere/ChargeSlip.h"
 #include "quillmere/Classification.h"
 #include "quillmere/Clinic.h"
@@ -30,7 +34,10 @@
 #include "quillmere/Supplier.h"
 #include "quillmere/UnitOfMeasure.h"
 #include "quillmere/clsDrug.h"
+#include "reference/ClassificationRow.h"
+#include "reference/GenericRow.h"
 #include "reliability/ReliabilityFixture.h"
+#include "support/MemberWalk.h"
 #include "support/Printers.h"
 
 namespace quillmere::test {
@@ -137,16 +144,22 @@ Member member(std::string name, Handling handling, Text source, Sequence sequenc
   return m;
 }
 
-// A query's opening steps, its row read column by column (each column's
-// property stored once it is read; "" for a column only looked at), and
-// its close.
-Sequence lookup(const std::string& prefix, std::initializer_list<const char*> stores) {
+// A row read column by column through a table of the production code, each
+// column's property stored once it is read.
+template <class Record, std::size_t N>
+std::vector<Step> readsOf(const ColumnBinding<Record> (&columns)[N], const std::string& prefix = "") {
+  std::vector<Step> steps;
+  for (const auto& c : columns) steps.push_back({Op::FieldRead, prefix + toUtf8(c.property)});
+  return steps;
+}
+
+// A query's opening steps, its row's reads and its close.
+Sequence lookup(const std::vector<Step>& reads) {
   std::vector<Step> steps{{Op::RecordsetOpen}, {Op::RecordCount}};
-  for (const char* p : stores) steps.push_back({Op::FieldRead, *p ? prefix + p : std::string()});
+  steps.insert(steps.end(), reads.begin(), reads.end());
   steps.push_back({Op::RecordsetClose});
   return steps;
 }
-Sequence lookup(std::initializer_list<const char*> stores) { return lookup("", stores); }
 
 // The first steps of a query, up to its row's last column, and its close.
 Sequence rowOf(const Sequence& query) {
@@ -154,105 +167,73 @@ Sequence rowOf(const Sequence& query) {
 }
 Sequence closeOf(const Sequence& query) { return std::vector<Step>{query.steps.back()}; }
 
-const Sequence kSwitchRead = lookup({""});
+const Sequence kSwitchRead = lookup({{Op::FieldRead}});  // a column only looked at
 
 // ---- the record classes -------------------------------------------------
 
-void presetLocation(Location& l) {
-  l.setLocationCode(u"old");
-  l.setLocationName(u"old");
-  l.setStatus(u"old");
-  l.setIsDispensingArea(false);
-  l.setIsWareHouse(false);
-  l.setAllowOrder(false);
-  l.setAllowReceive(false);
-  l.setClinicCode(u"old");
-  l.setFoundClinic(true);
+// Every stored value property of a record and of the children it holds,
+// named "Child.Property", in the order of the member tables.
+void walkRecord(Object& obj, const std::string& prefix,
+                const std::function<void(Object&, const automation::Member&, const std::string&)>& visit) {
+  for (const auto* m : valueProperties(obj)) visit(obj, *m, prefix + nameOf(*m));
+  for (const automation::Member& m : obj.classInfo()->members) {
+    if (!m.isProperty() || m.type != automation::ValueType::Object || !m.params.empty()) continue;
+    const Variant child = getProperty(obj, m);
+    if (child.type() == VarType::Object && child.object())
+      walkRecord(*child.object(), prefix + nameOf(m) + ".", visit);
+  }
 }
 
-Snapshot snapLocation(const Location& l, const std::string& prefix = "") {
-  return {{prefix + "LocationCode", l.LocationCode()},
-          {prefix + "LocationName", l.LocationName()},
-          {prefix + "Status", l.Status()},
-          {prefix + "IsDispensingArea", l.IsDispensingArea()},
-          {prefix + "IsWareHouse", l.IsWareHouse()},
-          {prefix + "AllowOrder", l.AllowOrder()},
-          {prefix + "AllowReceive", l.AllowReceive()},
-          {prefix + "ClinicCode", l.ClinicCode()},
-          {prefix + "FoundClinic", l.FoundClinic()},
-          {prefix + "Clinic.ClinicCode", l.Clinic()->ClinicCode()}};
+Snapshot snapRecord(Object& obj) {
+  Snapshot s;
+  walkRecord(obj, "", [&](Object& o, const automation::Member& m, const std::string& name) {
+    s.emplace_back(name, getProperty(o, m));
+  });
+  return s;
+}
+
+// Every stored property set to a value that the member's clean run does not
+// store: texts "old", numbers -1, a boolean the opposite of its new value.
+void presetRecord(Object& obj, const Snapshot& stored) {
+  walkRecord(obj, "", [&](Object& o, const automation::Member& m, const std::string& name) {
+    Variant value = presetValue(m.type);
+    for (const auto& [storedName, storedValue] : stored)
+      if (storedName == name && m.type == automation::ValueType::Bool) value = Variant(!storedValue.boolean());
+    letProperty(o, m, value);
+  });
+}
+
+// A lookup of a record class: the snapshot and the preset walk the record's
+// member tables; a clean run on a fresh object, once, shows what the preset
+// must differ from.
+template <class T>
+Member recordMember(std::string name, Handling handling, Text source, Sequence sequence,
+                    std::function<void(T&)> run) {
+  Member m = member<T>(std::move(name), handling, std::move(source), std::move(sequence), {}, run,
+                       [](T& o) { return snapRecord(o); });
+  auto stored = std::make_shared<std::optional<Snapshot>>();
+  m.make = [run, stored](TestDatabase&) {
+    if (!*stored) {
+      auto clean = makeRef<T>();
+      run(*clean);
+      *stored = snapRecord(*clean);
+    }
+    auto obj = makeRef<T>();
+    presetRecord(*obj, **stored);
+    return RefPtr<Object>(obj);
+  };
+  return m;
 }
 
 Sequence locationSearch(const std::string& prefix = "") {
-  return lookup(prefix, {"LocationCode", "LocationName", "Status", "IsDispensingArea", "IsWareHouse",
-                         "AllowOrder", "AllowReceive", "ClinicCode"});
-}
-
-void presetInvent(Invent& inv) {
-  inv.setLocationCode(u"old");
-  inv.setDrugCode(u"old");
-  for (auto set : {&Invent::setExpiryDate, &Invent::setMarkupIn, &Invent::setMarkupOut, &Invent::setPacking,
-                   &Invent::setNetAmount, &Invent::setQuantityIn, &Invent::setQuantityOut, &Invent::setStockOnHand,
-                   &Invent::setOnOrder, &Invent::setSellingPriceIn, &Invent::setSellingPriceOut,
-                   &Invent::setAverageCost, &Invent::setMinStockLevel, &Invent::setAdditionalCost,
-                   &Invent::setRateA, &Invent::setRateB, &Invent::setRateC, &Invent::setRateD, &Invent::setRateE,
-                   &Invent::setOPRate, &Invent::setMacDiscAmount, &Invent::setMacDiscPercent})
-    (inv.*set)(-1);
-  inv.setStatus(u"old");
-  inv.setUnitOfMeasureID(-1);
-  inv.setBarCode(u"old");
-  inv.setMacExpiry(u"old");
-  inv.setDrugName(u"kept");
-  inv.setUnitOfMeasureName(u"kept");
-  inv.setFoundLocation(false);
-  presetLocation(*inv.Location());
-}
-
-Snapshot snapInvent(const Invent& inv, const std::string& prefix = "") {
-  Snapshot s{{prefix + "LocationCode", inv.LocationCode()},
-             {prefix + "DrugCode", inv.DrugCode()},
-             {prefix + "ExpiryDate", inv.ExpiryDate()},
-             {prefix + "MarkupIn", inv.MarkupIn()},
-             {prefix + "MarkupOut", inv.MarkupOut()},
-             {prefix + "Packing", inv.Packing()},
-             {prefix + "NetAmount", inv.NetAmount()},
-             {prefix + "QuantityIn", inv.QuantityIn()},
-             {prefix + "QuantityOut", inv.QuantityOut()},
-             {prefix + "StockOnHand", inv.StockOnHand()},
-             {prefix + "OnOrder", inv.OnOrder()},
-             {prefix + "SellingPriceIn", inv.SellingPriceIn()},
-             {prefix + "SellingPriceOut", inv.SellingPriceOut()},
-             {prefix + "Status", inv.Status()},
-             {prefix + "AverageCost", inv.AverageCost()},
-             {prefix + "MinStockLevel", inv.MinStockLevel()},
-             {prefix + "UnitOfMeasureID", inv.UnitOfMeasureID()},
-             {prefix + "AdditionalCost", inv.AdditionalCost()},
-             {prefix + "BarCode", inv.BarCode()},
-             {prefix + "RateA", inv.RateA()},
-             {prefix + "RateB", inv.RateB()},
-             {prefix + "RateC", inv.RateC()},
-             {prefix + "RateD", inv.RateD()},
-             {prefix + "RateE", inv.RateE()},
-             {prefix + "OPRate", inv.OPRate()},
-             {prefix + "MacDiscAmount", inv.MacDiscAmount()},
-             {prefix + "MacDiscPercent", inv.MacDiscPercent()},
-             {prefix + "MacExpiry", inv.MacExpiry()},
-             {prefix + "DrugName", inv.DrugName()},
-             {prefix + "UnitOfMeasureName", inv.UnitOfMeasureName()},
-             {prefix + "FoundLocation", inv.FoundLocation()}};
-  for (auto& p : snapLocation(*inv.Location(), prefix + "Location.")) s.push_back(std::move(p));
-  return s;
+  return lookup(readsOf(kLocationColumns, prefix));
 }
 
 // The switch read, the row, the location lookup (its own handler), and the
 // row's close; FoundLocation is stored once the location lookup answered.
 Sequence inventSearch(const std::string& prefix = "") {
   const Sequence row =
-      lookup(prefix, {"LocationCode", "DrugCode", "ExpiryDate", "MarkupIn", "MarkupOut", "Packing", "NetAmount",
-                      "QuantityIn", "QuantityOut", "StockOnHand", "OnOrder", "SellingPriceIn", "SellingPriceOut",
-                      "Status", "AverageCost", "MinStockLevel", "UnitOfMeasureID", "AdditionalCost", "BarCode",
-                      "RateA", "RateB", "RateC", "RateD", "RateE", "OPRate", "MacDiscAmount", "MacDiscPercent",
-                      "MacExpiry"});
+      lookup(readsOf(kInventColumns, prefix));
   Sequence s = kSwitchRead;
   s.then(rowOf(row))
       .nest(locationSearch(prefix + "Location."), Handling::Standard, u"Location:Search Method")
@@ -262,10 +243,9 @@ Sequence inventSearch(const std::string& prefix = "") {
 }
 
 Member inventSearchMember(bool longForm) {
-  Member m = member<Invent>(longForm ? "Invent.Search, long form" : "Invent.Search, short form", Handling::None,
-                            u"", inventSearch(), presetInvent,
-                            [](Invent& inv) { inv.Search(u"AMX500", u"20", u"P-77", true); },
-                            [](Invent& inv) { return snapInvent(inv); });
+  Member m = recordMember<Invent>(longForm ? "Invent.Search, long form" : "Invent.Search, short form",
+                                  Handling::None, u"", inventSearch(),
+                                  [](Invent& inv) { inv.Search(u"AMX500", u"20", u"P-77", true); });
   auto make = m.make;
   m.make = [make, longForm](TestDatabase& db) {
     db.setSwitch("89", Variant(std::int32_t{longForm ? 1 : 0}));
@@ -274,126 +254,31 @@ Member inventSearchMember(bool longForm) {
   return m;
 }
 
-void presetClassification(Classification& c) {
-  c.setClassificationCode(u"old");
-  c.setClassification(u"old");
-  c.setClassificationType(u"old");
-  c.setActive(false);
-}
-
-Snapshot snapClassification(const Classification& c, const std::string& prefix = "") {
-  return {{prefix + "ClassificationCode", c.ClassificationCode()},
-          {prefix + "Classification", c.getClassification()},
-          {prefix + "ClassificationType", c.ClassificationType()},
-          {prefix + "Active", c.Active()}};
-}
-
 Sequence classificationSearch(const std::string& prefix = "") {
-  return lookup(prefix, {"ClassificationCode", "Classification", "ClassificationType", "Active"});
-}
-
-void presetGeneric(Generic& g) {
-  g.setGenericID(-1);
-  g.setGenericName(u"old");
-  g.setClassificationID(-1);
-  g.setClassificationName(u"old");
-  g.setActive(false);
-  g.setDescription(u"kept");
-}
-
-Snapshot snapGeneric(const Generic& g, const std::string& prefix = "") {
-  return {{prefix + "GenericID", g.GenericID()},
-          {prefix + "GenericName", g.GenericName()},
-          {prefix + "ClassificationID", g.ClassificationID()},
-          {prefix + "ClassificationName", g.ClassificationName()},
-          {prefix + "Active", g.Active()},
-          {prefix + "Description", g.Description()}};
+  return lookup(readsOf(kClassificationColumns, prefix));
 }
 
 Sequence genericSearch(const std::string& prefix = "") {
-  return lookup(prefix, {"GenericID", "GenericName", "ClassificationID", "ClassificationName", "Active"});
+  return lookup(readsOf(kGenericColumns, prefix));
 }
 
 // ---- the Drug -----------------------------------------------------------
 
-void presetDrug(Drug& d) {
-  for (auto set : {&Drug::setCategory, &Drug::setDescription, &Drug::setDrugCode, &Drug::setDrugName,
-                   &Drug::setGenericCode, &Drug::setGenericName, &Drug::setSupplierType, &Drug::setSupplierCode,
-                   &Drug::setOralOrInjectible, &Drug::setItemClassification, &Drug::setItemClassificationName,
-                   &Drug::setLocationCode})
-    (d.*set)(u"old");
-  for (auto set : {&Drug::setDownTime, &Drug::setFreight, &Drug::setListCost, &Drug::setMarkupIn,
-                   &Drug::setMarkupOut, &Drug::setPacking, &Drug::setSalesTax, &Drug::setVAT})
-    (d.*set)(-1);
-  d.setStatus(false);
-  d.setClassificationCode(-1);
-  d.setUnitOfMeasureID(-1);
-  d.setFoundInvent(false);
-  d.setSeniorCitizenDiscounted(false);
-  presetGeneric(*d.Generic());
-  presetClassification(*d.Classification());
-  presetInvent(*d.Invent());
-}
-
-Snapshot snapDrug(const Drug& d) {
-  Snapshot s{{"Category", d.Category()},
-             {"Description", d.Description()},
-             {"DownTime", d.DownTime()},
-             {"DrugCode", d.DrugCode()},
-             {"DrugName", d.DrugName()},
-             {"Freight", d.Freight()},
-             {"GenericCode", d.GenericCode()},
-             {"GenericName", d.GenericName()},
-             {"ListCost", d.ListCost()},
-             {"MarkupIn", d.MarkupIn()},
-             {"MarkupOut", d.MarkupOut()},
-             {"Packing", d.Packing()},
-             {"SalesTax", d.SalesTax()},
-             {"Status", d.Status()},
-             {"SupplierType", d.SupplierType()},
-             {"VAT", d.VAT()},
-             {"ClassificationCode", d.ClassificationCode()},
-             {"SupplierCode", d.SupplierCode()},
-             {"OralOrInjectible", d.OralOrInjectible()},
-             {"UnitOfMeasureID", d.UnitOfMeasureID()},
-             {"ItemClassification", d.ItemClassification()},
-             {"ItemClassificationName", d.ItemClassificationName()},
-             {"FoundInvent", d.FoundInvent()},
-             {"SeniorCitizenDiscounted", d.SeniorCitizenDiscounted()},
-             {"LocationCode", d.LocationCode()}};
-  for (auto& p : snapGeneric(*d.Generic(), "Generic.")) s.push_back(std::move(p));
-  for (auto& p : snapClassification(*d.Classification(), "Classification.")) s.push_back(std::move(p));
-  for (auto& p : snapInvent(*d.Invent(), "Invent.")) s.push_back(std::move(p));
-  return s;
-}
-
 // The row of Drug_Info column by column, each child's lookup where the row
 // asks for it, the warning switch, and the row's close.
 Sequence searchDrug() {
-  Sequence s = lookup({"Category", "Description", "DownTime", "DrugCode", "DrugName", "Freight", "GenericCode",
-                       ""});  // GenericCode again, for the generic lookup
-  s.steps.pop_back();         // the row's close comes last
+  std::vector<Step> upToGeneric = readsOf(kItemUpToGeneric);
+  upToGeneric.push_back({Op::FieldRead});  // GenericCode again, for the generic lookup
+  std::vector<Step> upToClassification = readsOf(kItemUpToClassification);
+  upToClassification.push_back({Op::FieldRead});  // ItemClassification again
+  Sequence s = lookup(upToGeneric);
+  s.steps.pop_back();  // the row's close comes last
   s.nest(genericSearch("Generic."), Handling::Reraise, u"Generic.Search")
-      .then(std::vector<Step>{{Op::FieldRead, "GenericName"},
-                              {Op::FieldRead, "ListCost"},
-                              {Op::FieldRead, "MarkupIn"},
-                              {Op::FieldRead, "MarkupOut"},
-                              {Op::FieldRead, "Packing"},
-                              {Op::FieldRead, "SalesTax"},
-                              {Op::FieldRead, "Status"},
-                              {Op::FieldRead, "SupplierType"},
-                              {Op::FieldRead, "VAT"},
-                              {Op::FieldRead, "ClassificationCode"},
-                              {Op::FieldRead, "SupplierCode"},
-                              {Op::FieldRead, "OralOrInjectible"},
-                              {Op::FieldRead, "UnitOfMeasureID"},
-                              {Op::FieldRead, "ItemClassification"},
-                              {Op::FieldRead, "ItemClassificationName"},
-                              {Op::FieldRead}})  // ItemClassification again
+      .then(upToClassification)
       .nest(classificationSearch("Classification."), Handling::Standard, u"Classification:Search Method")
       .then(inventSearch("Invent."))
       .thenStores("FoundInvent")
-      .then(std::vector<Step>{{Op::FieldRead, "SeniorCitizenDiscounted"}})
+      .then(readsOf(kItemAfterStock))
       .then(kSwitchRead)
       .then(std::vector<Step>{{Op::RecordsetClose}});
   return s;
@@ -435,8 +320,8 @@ Member listMember(const char* name, Handling handling, Text source, ListSlot slo
 
 std::vector<Member> drugMembers() {
   std::vector<Member> out;
-  out.push_back(member<Drug>("Drug.SearchDrug", Handling::None, u"", searchDrug(), presetDrug,
-                             [](Drug& d) { EXPECT_TRUE(d.SearchDrug(u"AMX500")); }, snapDrug));
+  out.push_back(recordMember<Drug>("Drug.SearchDrug", Handling::None, u"", searchDrug(),
+                                   [](Drug& d) { EXPECT_TRUE(d.SearchDrug(u"AMX500")); }));
 
   out.push_back(listMember("ListProfileGeneric", Handling::Standard, u"Drug: ListProfileGeneric Method",
                            ListSlot::Profile,
@@ -459,7 +344,7 @@ std::vector<Member> drugMembers() {
 
   for (const auto& [name, csr] : {std::pair{"QuantityIssued", false}, std::pair{"QuantityIssuedCSR", true}})
     out.push_back(member<Drug>(std::string("Drug.") + name, Handling::Reraise, u"Drug." + fromUtf8(name),
-                               lookup({""}), {}, [csr = csr](Drug& d) {
+                               lookup({{Op::FieldRead}}), {}, [csr = csr](Drug& d) {
                                  EXPECT_EQ(csr ? d.QuantityIssuedCSR(u"P-77", u"AMX500")
                                                : d.QuantityIssued(u"P-77", u"AMX500"),
                                            6.5);
@@ -578,16 +463,13 @@ Member initConnect() {
 std::vector<Member> allMembers() {
   std::vector<Member> all;
   all.push_back(initConnect());
-  all.push_back(member<Location>("Location.Search", Handling::Standard, u"Location:Search Method",
-                                 locationSearch(), presetLocation, [](Location& l) { l.Search(u"20"); },
-                                 [](Location& l) { return snapLocation(l); }));
-  all.push_back(member<Classification>("Classification.Search", Handling::Standard, u"Classification:Search Method",
-                                       classificationSearch(), presetClassification,
-                                       [](Classification& c) { c.Search(u"ANTI"); },
-                                       [](Classification& c) { return snapClassification(c); }));
-  all.push_back(member<Generic>("Generic.Search", Handling::Reraise, u"Generic.Search", genericSearch(),
-                                presetGeneric, [](Generic& g) { g.Search(std::int16_t{12}); },
-                                [](Generic& g) { return snapGeneric(g); }));
+  all.push_back(recordMember<Location>("Location.Search", Handling::Standard, u"Location:Search Method",
+                                       locationSearch(), [](Location& l) { l.Search(u"20"); }));
+  all.push_back(recordMember<Classification>("Classification.Search", Handling::Standard,
+                                             u"Classification:Search Method", classificationSearch(),
+                                             [](Classification& c) { c.Search(u"ANTI"); }));
+  all.push_back(recordMember<Generic>("Generic.Search", Handling::Reraise, u"Generic.Search", genericSearch(),
+                                      [](Generic& g) { g.Search(std::int16_t{12}); }));
   all.push_back(inventSearchMember(false));
   all.push_back(inventSearchMember(true));
   for (auto& m : drugMembers()) all.push_back(std::move(m));

@@ -92,8 +92,15 @@ TEST_F(RootTest, TeardownClosesListResultSetsThatClientsStillHold) {
   EXPECT_NE(ListResultSet(ListSlot::UnitDose), held);
 }
 
+// A root created and released on a thread that never used its module data
+// tears down without failing and without creating what it tears down.
 TEST_F(RootTest, TeardownOfAnUntouchedThreadFailsNowhere) {
-  std::thread([] { EXPECT_NO_THROW(makeRef<clsDrug>().reset()); }).join();
+  const long before = Object::liveObjects();
+  std::thread([&] {
+    EXPECT_NO_THROW(makeRef<clsDrug>().reset());
+    EXPECT_EQ(Object::liveObjects(), before) << "module data left behind by the teardown";
+  }).join();
+  EXPECT_EQ(Object::liveObjects(), before);
 }
 
 // A root held where it outlives the thread's module data (a static or an
