@@ -40,9 +40,11 @@ ColumnNames::ColumnNames(std::vector<Text> n, std::vector<ColumnType> t)
     for (std::size_t j = i + 1; j < names.size() && distinct; ++j) distinct = !equalsIgnoreCase(names[i], names[j]);
 }
 
+// cppcheck-suppress uninitMemberVar ; the inline cells and texts are written before they are read
 ResultTable::ResultTable(std::vector<Text> columnNames, std::vector<ColumnType> columnTypes)
     : ResultTable(std::make_shared<const ColumnNames>(std::move(columnNames), std::move(columnTypes))) {}
 
+// cppcheck-suppress uninitMemberVar ; the inline cells and texts are written before they are read
 ResultTable::ResultTable(ColumnNamesPtr columnNames)
     : names_(std::move(columnNames)), columns_(names_->names.size()), chunk_(inlineText_) {}
 

@@ -27,10 +27,10 @@ bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 enum : std::uint8_t { kStart = 1, kPart = 2 };
 constexpr std::array<std::uint8_t, 128> kNameClass = [] {
   std::array<std::uint8_t, 128> t{};
-  for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c + 32)] = kStart | kPart;
-  for (char c : {'_', '@', '#'}) t[static_cast<std::size_t>(c)] = kStart | kPart;
-  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = kPart;
-  t['$'] = kPart;
+  for (std::size_t c = 'A'; c <= 'Z'; ++c) t[c] = t[c + ('a' - 'A')] = kStart | kPart;
+  for (unsigned char c : {'_', '@', '#'}) t[c] = kStart | kPart;
+  for (std::size_t c = '0'; c <= '9'; ++c) t[c] = kPart;
+  t[static_cast<unsigned char>('$')] = kPart;
   return t;
 }();
 bool isNameStart(char16_t c) noexcept { return c >= 0x80 || (kNameClass[c] & kStart); }
