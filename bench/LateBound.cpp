@@ -79,7 +79,7 @@ const bool registered = [] {
   registerOn("LateBound.DrugName/get", kLargeItems, lateGet);
   registerOn("LateBound.DrugName/get/direct", kLargeItems, directGet);
   addComparison({"Late-bound property get (Drug.DrugName)", "LateBound.DrugName/get", "LateBound.DrugName/get/direct",
-                 Target::NsAbove, 100});
+                 Target::NsAbove, 60});
   registerOn("LateBound.SearchDrug", kLargeItems, lateSearchDrug);
   registerOn("LateBound.SearchDrug/direct", kLargeItems, directSearchDrug);
   addComparison({"Late-bound SearchDrug", "LateBound.SearchDrug", "LateBound.SearchDrug/direct", Target::Report, 0});

@@ -4,20 +4,38 @@
 
 namespace quillmere::db {
 
+namespace {
+
+constexpr TextView kPrefix = u"Inventory.dbo.";
+// Room for the few short arguments of a typical call, so that building it
+// takes one allocation.
+constexpr std::size_t kArgumentsRoom = 48;
+
+void appendQuoted(Text& out, TextView value) {
+  out += u'\'';
+  // Runs between quotes go in one append each.
+  for (std::size_t at = 0;;) {
+    const std::size_t quote = value.find(u'\'', at);
+    out.append(value.substr(at, quote == TextView::npos ? TextView::npos : quote + 1 - at));
+    if (quote == TextView::npos) break;
+    out += u'\'';
+    at = quote + 1;
+  }
+  out += u'\'';
+}
+
+}  // namespace
+
 Text quoteLiteral(TextView value) {
   Text out;
   out.reserve(value.size() + 2);
-  out += u'\'';
-  for (char16_t c : value) {
-    if (c == u'\'') out += u'\'';
-    out += c;
-  }
-  out += u'\'';
+  appendQuoted(out, value);
   return out;
 }
 
 CommandText::CommandText(TextView procedure) {
-  text_ = u"Inventory.dbo.";
+  text_.reserve(kPrefix.size() + procedure.size() + kArgumentsRoom);
+  text_ = kPrefix;
   text_ += procedure;
 }
 
@@ -30,7 +48,7 @@ CommandText& CommandText::text(TextView value) { return text(value, u","); }
 
 CommandText& CommandText::text(TextView value, TextView separatorBefore) {
   separator(separatorBefore);
-  text_ += quoteLiteral(value);
+  appendQuoted(text_, value);
   return *this;
 }
 

@@ -474,11 +474,13 @@ std::int32_t Recordset::fieldIndex(TextView column) const {
   return static_cast<std::int32_t>(*col);
 }
 
+// The read every lookup makes per column: fieldIndex has seen the answer
+// open, so only the current record is left to check.
 Variant Recordset::value(TextView column) const {
   db::fault::checkpoint(db::fault::Op::FieldRead);
-  std::int32_t col = fieldIndex(column);
-  requireCurrent();
-  return table().value(rowAt(position_), static_cast<std::size_t>(col));
+  const std::int32_t col = fieldIndex(column);
+  if (position_ < 0 || position_ >= count()) noCurrentRecord();
+  return answer_->rows->value(rowAt(position_), static_cast<std::size_t>(col));
 }
 
 Variant Recordset::value(std::int32_t index) const {

@@ -3,8 +3,9 @@
 // A text cell's payload is its offset in the arena (40 bits) and its length
 // (24 bits); a text never spans chunks, so reading it back is one lookup of
 // the chunk and one copy. Values that do not fit a payload live in wide_.
-// Chunks start small and double up to kChunkUnits, so a one-row lookup
-// takes a small block and a long list a few large ones.
+// The first chunk is inside the table; the heap chunks after it double up
+// to kChunkUnits, so a one-row lookup takes no block of its own and a long
+// list a few large ones.
 #include "db/ResultTable.h"
 
 #include <algorithm>
@@ -20,10 +21,15 @@ namespace {
 enum Tag : std::uint8_t { kNull, kEmpty, kInt16, kInt32, kInt64, kDouble, kDate, kBool, kText, kWide };
 
 constexpr std::size_t kChunkUnits = std::size_t{1} << 16;
-constexpr std::size_t kFirstChunkUnits = 256;
 constexpr std::size_t kBlockShift = 10;  // 1024 rows to a block of cells
 constexpr std::size_t kBlockRows = std::size_t{1} << kBlockShift;
 constexpr std::uint64_t kMaxInlineLength = (std::uint64_t{1} << 24) - 1;
+
+// Exactly the same units: a length check and one memcmp, where the
+// string's own comparison goes unit by unit.
+bool sameUnits(TextView a, TextView b) noexcept {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 }  // namespace
 
@@ -34,11 +40,13 @@ ColumnNames::ColumnNames(std::vector<Text> n, std::vector<ColumnType> t)
     for (std::size_t j = i + 1; j < names.size() && distinct; ++j) distinct = !equalsIgnoreCase(names[i], names[j]);
 }
 
+// cppcheck-suppress uninitMemberVar ; the inline cells and texts are written before they are read
 ResultTable::ResultTable(std::vector<Text> columnNames, std::vector<ColumnType> columnTypes)
     : ResultTable(std::make_shared<const ColumnNames>(std::move(columnNames), std::move(columnTypes))) {}
 
+// cppcheck-suppress uninitMemberVar ; the inline cells and texts are written before they are read
 ResultTable::ResultTable(ColumnNamesPtr columnNames)
-    : names_(std::move(columnNames)), columns_(names_->names.size()) {}
+    : names_(std::move(columnNames)), columns_(names_->names.size()), chunk_(inlineText_) {}
 
 ResultTable::~ResultTable() = default;
 
@@ -47,10 +55,10 @@ std::optional<std::size_t> ResultTable::findColumn(TextView name, std::size_t ex
   if (names_->distinct) {
     // With distinct names, a name spelled exactly as asked is the only one
     // that matches ignoring case.
-    if (expected < names.size() && (names[expected] == name || equalsIgnoreCase(names[expected], name)))
+    if (expected < names.size() && (sameUnits(names[expected], name) || equalsIgnoreCase(names[expected], name)))
       return expected;
     for (std::size_t i = 0; i < names.size(); ++i)
-      if (names[i] == name) return i;
+      if (sameUnits(names[i], name)) return i;
   }
   for (std::size_t i = 0; i < names.size(); ++i)
     if (equalsIgnoreCase(names[i], name)) return i;
@@ -60,8 +68,9 @@ std::optional<std::size_t> ResultTable::findColumn(TextView name, std::size_t ex
 ResultTable::Cell ResultTable::cell(std::size_t row, std::size_t col) const {
   if (row >= rows_ || col >= columns_)
     throw Error(static_cast<std::int32_t>(0x80004005u), u"Quillmere.Recordset", u"No such cell in the answer");
-  const Block& b = blocks_[row >> kBlockShift];
   const std::size_t i = (row & (kBlockRows - 1)) * columns_ + col;
+  if (blocks_.empty()) return {inlineTags_[i], inlinePayload_[i]};
+  const Block& b = blocks_[row >> kBlockShift];
   return {b.tags[i], b.payload[i]};
 }
 
@@ -71,7 +80,12 @@ TextView ResultTable::textView(std::size_t row, std::size_t col) const {
     if (c.tag == kWide && wide_[c.payload].type() == VarType::Text) return wide_[c.payload].text();
     return {};
   }
-  std::uint64_t offset = c.payload >> 24, length = c.payload & kMaxInlineLength;
+  return arenaText(c.payload);
+}
+
+TextView ResultTable::arenaText(std::uint64_t payload) const noexcept {
+  const std::uint64_t offset = payload >> 24, length = payload & kMaxInlineLength;
+  if (chunkBase_.empty() || offset < chunkBase_.front()) return TextView(inlineText_ + offset, length);
   auto it = std::upper_bound(chunkBase_.begin(), chunkBase_.end(), offset);
   std::size_t chunk = static_cast<std::size_t>(it - chunkBase_.begin()) - 1;
   return TextView(chunks_[chunk].get() + (offset - chunkBase_[chunk]), length);
@@ -89,7 +103,7 @@ Variant ResultTable::value(std::size_t row, std::size_t col) const {
     case kDouble: return Variant(std::bit_cast<double>(p));
     case kDate: return Variant::date(std::bit_cast<double>(p));
     case kBool: return Variant(p != 0);
-    case kText: return Variant(Text(textView(row, col)));
+    case kText: return Variant(Text(arenaText(p)));
     default: return wide_[p];
   }
 }
@@ -102,12 +116,33 @@ VarType ResultTable::type(std::size_t row, std::size_t col) const {
   return c.tag == kWide ? wide_[c.payload].type() : kTypes[c.tag];
 }
 
-void ResultTable::push(std::uint8_t tag, std::uint64_t payload) {
-  if (blocks_.empty() || blocks_.back().tags.size() == kBlockRows * columns_) {
+// The inline cells become the start of the first block, which then grows
+// as a vector does.
+ResultTable::Block& ResultTable::firstBlock() {
+  if (blocks_.empty()) {
     Block& b = blocks_.emplace_back();
-    const std::size_t rows = blocks_.size() == 1 ? 1 : kBlockRows;
-    b.tags.reserve(rows * columns_);
-    b.payload.reserve(rows * columns_);
+    const std::size_t cells = std::min(2 * kInlineCells, kBlockRows * columns_);
+    b.tags.reserve(cells);
+    b.payload.reserve(cells);
+    b.tags.assign(inlineTags_, inlineTags_ + cells_);
+    b.payload.assign(inlinePayload_, inlinePayload_ + cells_);
+  }
+  return blocks_.front();
+}
+
+void ResultTable::push(std::uint8_t tag, std::uint64_t payload) {
+  if (blocks_.empty()) {
+    if (cells_ < kInlineCells) {
+      inlineTags_[cells_] = tag;
+      inlinePayload_[cells_] = payload;
+      ++cells_;
+      return;
+    }
+    firstBlock();
+  } else if (blocks_.back().tags.size() == kBlockRows * columns_) {
+    Block& b = blocks_.emplace_back();
+    b.tags.reserve(kBlockRows * columns_);
+    b.payload.reserve(kBlockRows * columns_);
   }
   Block& b = blocks_.back();
   b.tags.push_back(tag);
@@ -144,12 +179,13 @@ void ResultTable::appendInt64(std::int64_t v) {
 void ResultTable::appendDouble(double v) { push(kDouble, std::bit_cast<std::uint64_t>(v)); }
 
 void ResultTable::reserveArena(std::size_t units) {
-  if (!chunks_.empty() && chunkSize_ - chunkUsed_ >= units) return;
-  const std::size_t next = chunks_.empty() ? kFirstChunkUnits : std::min(kChunkUnits, chunkSize_ * 2);
-  const std::size_t size = std::max(next, units);
-  const std::uint64_t base = chunks_.empty() ? 0 : chunkBase_.back() + chunkUsed_;
+  if (chunkSize_ - chunkUsed_ >= units) return;
+  const std::size_t size = std::max(std::min(kChunkUnits, chunkSize_ * 2), units);
+  const std::uint64_t base = chunkStart_ + chunkUsed_;
   chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
   chunkBase_.push_back(base);
+  chunk_ = chunks_.back().get();
+  chunkStart_ = base;
   chunkSize_ = size;
   chunkUsed_ = 0;
   arenaUnits_ += size;
@@ -167,11 +203,11 @@ void ResultTable::appendText(TextView v) {
 
 char16_t* ResultTable::beginText(std::size_t maxUnits) {
   reserveArena(maxUnits);
-  return chunks_.back().get() + chunkUsed_;
+  return chunk_ + chunkUsed_;
 }
 
 void ResultTable::endText(std::size_t units) {
-  const std::uint64_t offset = chunkBase_.back() + chunkUsed_;
+  const std::uint64_t offset = chunkStart_ + chunkUsed_;
   chunkUsed_ += units;
   push(kText, (offset << 24) | units);
 }
@@ -184,17 +220,18 @@ void ResultTable::endRow() {
 }
 
 void ResultTable::reserveRows(std::size_t rows) {
-  if (blocks_.empty()) blocks_.emplace_back();
-  if (blocks_.size() > 1) return;
   const std::size_t cells = std::min(rows, kBlockRows) * columns_;
-  blocks_.front().tags.reserve(cells);
-  blocks_.front().payload.reserve(cells);
+  if (blocks_.size() > 1 || (blocks_.empty() && cells <= kInlineCells)) return;
+  Block& b = firstBlock();
+  b.tags.reserve(cells);
+  b.payload.reserve(cells);
 }
 
 std::size_t ResultTable::bytesUsed() const noexcept {
   std::size_t cells = 0;
   for (const Block& b : blocks_) cells += b.tags.capacity() + b.payload.capacity() * sizeof(std::uint64_t);
-  return cells + arenaUnits_ * sizeof(char16_t) + wide_.capacity() * sizeof(Variant);
+  return cells + sizeof inlineTags_ + sizeof inlinePayload_ + sizeof inlineText_ + arenaUnits_ * sizeof(char16_t) +
+         wide_.capacity() * sizeof(Variant);
 }
 
 }  // namespace quillmere::db

@@ -118,19 +118,34 @@ class ResultTable {
     std::uint64_t payload;
   };
 
+  // A lookup's answer is one row of a few dozen columns: its cells and
+  // texts fit in the table itself, which the provider allocates anyway, so
+  // such an answer costs one allocation instead of six. Past these, the
+  // cells move to the first block and the texts go on in heap chunks. The
+  // sizes keep the table within the allocator's fast bins (about 1 KB).
+  static constexpr std::size_t kInlineCells = 40;
+  static constexpr std::size_t kInlineUnits = 192;
+
   void push(std::uint8_t tag, std::uint64_t payload);
+  Block& firstBlock();
   void reserveArena(std::size_t units);
   Cell cell(std::size_t row, std::size_t col) const;
+  TextView arenaText(std::uint64_t payload) const noexcept;
 
   ColumnNamesPtr names_;
   std::size_t columns_;
-  std::vector<Block> blocks_;
+  std::vector<Block> blocks_;  // empty while the cells are inline
   std::size_t cells_ = 0;
-  std::vector<std::unique_ptr<char16_t[]>> chunks_;
-  std::vector<std::uint64_t> chunkBase_;  // global offset of each chunk
-  std::size_t chunkUsed_ = 0, chunkSize_ = 0, arenaUnits_ = 0;
+  std::vector<std::unique_ptr<char16_t[]>> chunks_;  // after the inline chunk
+  std::vector<std::uint64_t> chunkBase_;  // global offset of each heap chunk
+  char16_t* chunk_;  // the chunk being filled
+  std::size_t chunkUsed_ = 0, chunkSize_ = kInlineUnits, arenaUnits_ = 0;
+  std::uint64_t chunkStart_ = 0;  // global offset of chunk_
   std::vector<Variant> wide_;  // Decimal, Currency, objects and huge texts
   std::size_t rows_ = 0;
+  std::uint8_t inlineTags_[kInlineCells];
+  std::uint64_t inlinePayload_[kInlineCells];
+  char16_t inlineText_[kInlineUnits];
 };
 
 using ResultPtr = std::shared_ptr<const ResultTable>;

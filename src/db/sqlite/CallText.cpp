@@ -22,11 +22,19 @@ constexpr std::array<TextView, 23> kStatementWords{
 
 bool isBlank(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
-bool isNameStart(char16_t c) noexcept {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'@' || c == u'#' ||
-         c >= 0x80;
-}
-bool isNameChar(char16_t c) noexcept { return isNameStart(c) || isDigit(c) || c == u'$'; }
+// What each ASCII unit may be in a name, looked up once per unit: every
+// command's name is scanned a unit at a time.
+enum : std::uint8_t { kStart = 1, kPart = 2 };
+constexpr std::array<std::uint8_t, 128> kNameClass = [] {
+  std::array<std::uint8_t, 128> t{};
+  for (std::size_t c = 'A'; c <= 'Z'; ++c) t[c] = t[c + ('a' - 'A')] = kStart | kPart;
+  for (unsigned char c : {'_', '@', '#'}) t[c] = kStart | kPart;
+  for (std::size_t c = '0'; c <= '9'; ++c) t[c] = kPart;
+  t[static_cast<unsigned char>('$')] = kPart;
+  return t;
+}();
+bool isNameStart(char16_t c) noexcept { return c >= 0x80 || (kNameClass[c] & kStart); }
+bool isNameChar(char16_t c) noexcept { return c >= 0x80 || (kNameClass[c] & kPart); }
 
 bool isStatementWord(TextView word) noexcept {
   for (TextView w : kStatementWords) {

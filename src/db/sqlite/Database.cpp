@@ -220,44 +220,65 @@ void Database::bindArguments(sqlite3_stmt* s, const ProcedureCall& call, TextVie
 
 void Database::readRow(sqlite3_stmt* s, ResultTable& table) {
   const int n = sqlite3_column_count(s);
+  if (!utf16_) return readUtf8Row(s, n, table);
   for (int c = 0; c < n; ++c) {
     switch (sqlite3_column_type(s, c)) {
       case SQLITE_INTEGER: table.appendInt64(sqlite3_column_int64(s, c)); break;
       case SQLITE_FLOAT: table.appendDouble(sqlite3_column_double(s, c)); break;
-      case SQLITE_TEXT:
-        if (utf16_) {
-          const void* p = sqlite3_column_text16(s, c);
-          const auto units = static_cast<std::size_t>(sqlite3_column_bytes16(s, c)) / sizeof(char16_t);
-          table.appendText(TextView(static_cast<const char16_t*>(p), units));
-        } else {
-          const unsigned char* p = sqlite3_column_text(s, c);
-          const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
-          if (bytes <= ResultTable::maxInPlaceText()) {
-            // Decoded straight into the answer: a unit per byte at most.
-            table.endText(decodeDbUtf8(p, bytes, table.beginText(bytes)));
-          } else {
-            fromDbUtf8(p, bytes, cell_);
-            table.appendText(cell_);
-          }
-        }
-        break;
-      case SQLITE_BLOB: {
-        // No Variant type holds bytes; hexadecimal text is what SQLite's
-        // hex() and a T-SQL convert of varbinary show.
-        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
-        cell_.clear();
-        for (std::size_t k = 0; k < size; ++k) {
-          cell_ += static_cast<char16_t>(kHex[p[k] >> 4]);
-          cell_ += static_cast<char16_t>(kHex[p[k] & 0xF]);
-        }
-        table.appendText(cell_);
+      case SQLITE_TEXT: {
+        const void* p = sqlite3_column_text16(s, c);
+        const auto units = static_cast<std::size_t>(sqlite3_column_bytes16(s, c)) / sizeof(char16_t);
+        table.appendText(TextView(static_cast<const char16_t*>(p), units));
         break;
       }
+      case SQLITE_BLOB: appendHex(s, c, table); break;
       default: table.appendNull(); break;
     }
   }
   table.endRow();
+}
+
+// The row's values are read from the statement's own cells: the column
+// functions each look the cell up again and check for a failed allocation,
+// which reading a value in the type it already has never makes. A UTF-8
+// database's text is such a value; one of another encoding is converted,
+// and goes through readRow's column functions.
+void Database::readUtf8Row(sqlite3_stmt* s, int n, ResultTable& table) {
+  for (int c = 0; c < n; ++c) {
+    sqlite3_value* v = sqlite3_column_value(s, c);
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_INTEGER: table.appendInt64(sqlite3_value_int64(v)); break;
+      case SQLITE_FLOAT: table.appendDouble(sqlite3_value_double(v)); break;
+      case SQLITE_TEXT: {
+        const unsigned char* p = sqlite3_value_text(v);
+        const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(v));
+        if (bytes <= ResultTable::maxInPlaceText()) {
+          // Decoded straight into the answer: a unit per byte at most.
+          table.endText(decodeDbUtf8(p, bytes, table.beginText(bytes)));
+        } else {
+          fromDbUtf8(p, bytes, cell_);
+          table.appendText(cell_);
+        }
+        break;
+      }
+      case SQLITE_BLOB: appendHex(s, c, table); break;
+      default: table.appendNull(); break;
+    }
+  }
+  table.endRow();
+}
+
+// No Variant type holds bytes; hexadecimal text is what SQLite's hex() and
+// a T-SQL convert of varbinary show.
+void Database::appendHex(sqlite3_stmt* s, int c, ResultTable& table) {
+  const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+  cell_.clear();
+  for (std::size_t k = 0; k < size; ++k) {
+    cell_ += static_cast<char16_t>(kHex[p[k] >> 4]);
+    cell_ += static_cast<char16_t>(kHex[p[k] & 0xF]);
+  }
+  table.appendText(cell_);
 }
 
 void Database::encodeArguments(const ProcedureCall& call) {

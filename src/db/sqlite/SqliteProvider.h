@@ -132,6 +132,8 @@ class Database {
   void step(sqlite3_stmt* s, TextView procedure);
   void bindArguments(sqlite3_stmt* s, const ProcedureCall& call, TextView procedure);
   void readRow(sqlite3_stmt* s, ResultTable& table);
+  void readUtf8Row(sqlite3_stmt* s, int columns, ResultTable& table);
+  void appendHex(sqlite3_stmt* s, int column, ResultTable& table);
   void prepareNext(Batch& batch, TextView procedure);
   void encodeArguments(const ProcedureCall& call);
   std::shared_ptr<ResultTable> newAnswer(Batch& batch, std::size_t statement);
