@@ -450,8 +450,17 @@ void printError(std::ostream& err, bool json, const Error& e) {
           << ",\"nativeError\":" << cause->nativeError << '}';
     err << "}}\n";
   } else {
-    err << "Error " << e.number() << " (" << hex << ") from " << terminalSafe(toUtf8(e.source())) << ": "
-        << terminalSafe(toUtf8(e.description())) << '\n';
+    // A driver's diagnostics come one record a line: each goes on a line of
+    // its own, indented under the error, and only the line breaks are kept.
+    const std::string description = toUtf8(e.description());
+    err << "Error " << e.number() << " (" << hex << ") from " << terminalSafe(toUtf8(e.source())) << ": ";
+    for (std::size_t start = 0;;) {
+      const std::size_t end = description.find('\n', start);
+      err << terminalSafe(description.substr(start, end == std::string::npos ? end : end - start)) << '\n';
+      if (end == std::string::npos) break;
+      err << "  ";
+      start = end + 1;
+    }
     if (cause) err << "cause: " << terminalSafe(e.causeText()) << '\n';
   }
 }

@@ -425,6 +425,16 @@ class ErrorsTest(Host):
                 self.assertIn(why, e["Cause"]["message"])
                 self.assertEqual(set(e["Cause"]), {"kind", "message", "source", "sqlState", "nativeError"})
 
+    def test_a_refused_connection_shows_each_diagnostic_and_the_string_sent_on_lines_of_their_own(self):
+        _, _, err = self.run_cli("--connect", 'Provider=MSDASQL;Extended Properties="DSN=NoSuchDsn;UID=sa;PWD=s3cr3tA"',
+                                 "numbers", expect=1)
+        lines = err.splitlines()
+        self.assertIn("SQLSTATE IM002", lines[0])
+        self.assertEqual(lines[1], "  Connection string: DSN=NoSuchDsn;UID=sa;PWD=***")
+        self.assertTrue(lines[2].startswith("cause: "), err)
+        self.assertNotIn("s3cr3tA", err)
+        self.assertNotIn("\\n", err)
+
     def test_a_busy_database_is_told_apart_from_a_refusal(self):
         locked, release = threading.Event(), threading.Event()
 
