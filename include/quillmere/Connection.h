@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "quillmere/Object.h"
@@ -17,10 +16,10 @@
 #include "quillmere/Export.h"
 
 namespace quillmere {
-namespace db {
-class Provider;
-class ResultTable;
-}  // namespace db
+namespace detail {
+struct ConnectionState;
+struct ConnectionAccess;
+}  // namespace detail
 
 class Recordset;
 
@@ -32,7 +31,7 @@ class QUILLMERE_API Connection : public Object {
   Connection();
   ~Connection() override;
 
-  std::int32_t State() const noexcept { return provider_ ? adStateOpen : adStateClosed; }
+  std::int32_t State() const noexcept;
 
   // Opens the provider that the string names. Fails (3705) when already
   // open; a string the layer or the database refuses fails with the
@@ -44,18 +43,6 @@ class QUILLMERE_API Connection : public Object {
   // Runs a command; the returned result set may be dropped unread. 3709
   // when the connection is closed.
   RefPtr<Recordset> Execute(const Text& commandText, std::int32_t options = -1);
-
-  // Sees every command text exactly as sent to the provider. Off unless a
-  // host or a test installs one.
-  using TraceHook = std::function<void(const Text& commandText)>;
-  void setTraceHook(TraceHook hook) { trace_ = std::move(hook); }
-
-  // Runs a command and returns its rows; the Recordset and Execute use it.
-  std::shared_ptr<const db::ResultTable> run(const Text& commandText);
-
-  // A hook seen by every Connection of the process, installed by hosts that
-  // trace the shared connection before it exists (the CLI, tests).
-  static void setGlobalTraceHook(TraceHook hook);
 
   // Held by a member that only reads, for as long as it runs: its commands
   // read one state of the database, and the embedded database takes its
@@ -76,9 +63,8 @@ class QUILLMERE_API Connection : public Object {
   };
 
  private:
-  std::unique_ptr<db::Provider> provider_;
-  TraceHook trace_;
-  int snapshotDepth_ = 0;
+  friend struct detail::ConnectionAccess;
+  std::unique_ptr<detail::ConnectionState> state_;
 };
 
 }  // namespace quillmere

@@ -112,6 +112,7 @@ struct RowBlock {
 namespace detail {
 struct RecordsetAnswer;
 struct RecordsetCriteria;
+struct ConnectionAccess;
 }  // namespace detail
 
 class QUILLMERE_API Recordset : public Object {
@@ -230,13 +231,10 @@ class QUILLMERE_API Recordset : public Object {
 
   const automation::ClassInfo* classInfo() const noexcept override;
 
-  // Internal: used by Connection::Execute.
-  void attach(std::shared_ptr<const db::ResultTable> rows);
-
  private:
+  friend struct detail::ConnectionAccess;
   void requireOpen() const;
   void requireCurrent() const;
-  const db::ResultTable& table() const;
   std::int64_t count() const;  // of visible rows
   std::size_t rowAt(std::int64_t position) const;  // the answer's row at a visible position
   std::int64_t positionOfRow(std::size_t row) const;  // -1 when hidden

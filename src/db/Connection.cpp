@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "db/ConnectionAccess.h"
 #include "db/FaultInjection.h"
 #include "db/PlatformErrors.h"
 #include "db/Provider.h"
@@ -12,6 +13,16 @@
 #include "quillmere/Recordset.h"
 
 namespace quillmere {
+
+namespace detail {
+
+struct ConnectionState {
+  std::unique_ptr<db::Provider> provider;
+  db::TraceHook trace;
+  int snapshotDepth = 0;
+};
+
+}  // namespace detail
 
 namespace {
 
@@ -21,10 +32,10 @@ constexpr char16_t kSource[] = u"Quillmere.Connection";
 // rarely and read on every command, hence the copy under the lock, and the
 // flag that lets a command skip the lock while no hook is installed.
 std::mutex g_traceMutex;
-Connection::TraceHook g_globalTrace;
+db::TraceHook g_globalTrace;
 std::atomic<bool> g_hasGlobalTrace{false};
 
-Connection::TraceHook globalTrace() {
+db::TraceHook globalTrace() {
   if (!g_hasGlobalTrace.load(std::memory_order_acquire)) return {};
   std::lock_guard lock(g_traceMutex);
   return g_globalTrace;
@@ -32,10 +43,12 @@ Connection::TraceHook globalTrace() {
 
 }  // namespace
 
-Connection::Connection() = default;
+Connection::Connection() : state_(std::make_unique<detail::ConnectionState>()) {}
 Connection::~Connection() = default;
 
-void Connection::setGlobalTraceHook(TraceHook hook) {
+std::int32_t Connection::State() const noexcept { return state_->provider ? adStateOpen : adStateClosed; }
+
+void db::setGlobalTraceHook(TraceHook hook) {
   std::lock_guard lock(g_traceMutex);
   g_globalTrace = std::move(hook);
   g_hasGlobalTrace.store(static_cast<bool>(g_globalTrace), std::memory_order_release);
@@ -44,44 +57,50 @@ void Connection::setGlobalTraceHook(TraceHook hook) {
 void Connection::Open(const Text& connectionString, const Text& /*userId*/, const Text& /*password*/,
                       std::int32_t /*options*/) {
   db::fault::checkpoint(db::fault::Op::ConnectionOpen);
-  if (provider_)
+  if (state_->provider)
     throw Error(adErrObjectOpen, kSource, db::text::kObjectOpen);
-  provider_ = db::openProvider(connectionString);
+  state_->provider = db::openProvider(connectionString);
   // Opened inside a reading member: its remaining commands share a snapshot.
-  if (snapshotDepth_ > 0) provider_->beginReadSnapshot();
+  if (state_->snapshotDepth > 0) state_->provider->beginReadSnapshot();
 }
 
 void Connection::Close() {
   db::fault::checkpoint(db::fault::Op::ConnectionClose);
-  if (!provider_)
+  if (!state_->provider)
     throw Error(adErrObjectClosed, kSource, db::text::kObjectClosed);
-  provider_.reset();
+  state_->provider.reset();
 }
 
-std::shared_ptr<const db::ResultTable> Connection::run(const Text& commandText) {
-  if (!provider_)
+std::shared_ptr<const db::ResultTable> detail::ConnectionAccess::run(Connection& connection,
+                                                                   const Text& commandText) {
+  ConnectionState& state = *connection.state_;
+  if (!state.provider)
     throw Error(adErrInvalidConnection, kSource,
                 db::text::kInvalidConnection);
-  if (trace_) trace_(commandText);
+  if (state.trace) state.trace(commandText);
   if (auto hook = globalTrace()) hook(commandText);
-  return provider_->execute(commandText);
+  return state.provider->execute(commandText);
+}
+
+void detail::ConnectionAccess::setTraceHook(Connection& connection, std::function<void(const Text&)> hook) {
+  connection.state_->trace = std::move(hook);
 }
 
 Connection::ReadSnapshot::ReadSnapshot(Connection& connection) noexcept : connection_(connection) {
-  if (connection_.snapshotDepth_++ == 0 && connection_.provider_) connection_.provider_->beginReadSnapshot();
+  if (connection_.state_->snapshotDepth++ == 0 && connection_.state_->provider) connection_.state_->provider->beginReadSnapshot();
 }
 
 // A connection closed and opened again inside the snapshot has a provider
 // that never began one; ending it there does nothing.
 Connection::ReadSnapshot::~ReadSnapshot() {
-  if (--connection_.snapshotDepth_ == 0 && connection_.provider_) connection_.provider_->endReadSnapshot();
+  if (--connection_.state_->snapshotDepth == 0 && connection_.state_->provider) connection_.state_->provider->endReadSnapshot();
 }
 
 RefPtr<Recordset> Connection::Execute(const Text& commandText, std::int32_t /*options*/) {
   db::fault::checkpoint(db::fault::Op::Execute);
-  auto rows = run(commandText);
+  auto rows = db::run(*this, commandText);
   auto rs = makeRef<Recordset>();
-  rs->attach(std::move(rows));
+  db::attach(*rs, std::move(rows));
   return rs;
 }
 

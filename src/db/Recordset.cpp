@@ -19,6 +19,7 @@
 #include <numeric>
 #include <optional>
 
+#include "db/ConnectionAccess.h"
 #include "db/FaultInjection.h"
 #include "db/PlatformErrors.h"
 #include "db/RecordsetCriteria.h"
@@ -127,22 +128,23 @@ void Recordset::Open(const Text& source, Connection* activeConnection, std::int3
   if (!activeConnection || activeConnection->State() != adStateOpen)
     raise(adErrInvalidConnection, db::text::kInvalidConnection);
   // cppcheck-suppress nullPointerRedundantCheck ; raise() does not return, so it is not null here
-  attach(activeConnection->run(source));
+  db::attach(*this, db::run(*activeConnection, source));
   source_ = source;
 }
 
-void Recordset::attach(std::shared_ptr<const db::ResultTable> rows) {
-  answer_.reset();
+void detail::ConnectionAccess::attach(Recordset& recordset, std::shared_ptr<const db::ResultTable> rows) {
+  Recordset& rs = recordset;
+  rs.answer_.reset();
   if (rows) {
     const std::size_t all = rows->rowCount();
-    const std::size_t shown = maxRecords_ > 0 ? std::min(all, static_cast<std::size_t>(maxRecords_)) : all;
-    answer_ = std::make_shared<detail::RecordsetAnswer>(
+    const std::size_t shown = rs.maxRecords_ > 0 ? std::min(all, static_cast<std::size_t>(rs.maxRecords_)) : all;
+    rs.answer_ = std::make_shared<detail::RecordsetAnswer>(
         detail::RecordsetAnswer{std::move(rows), nextSerial(), shown, true, {}});
   }
-  ownsAnswer_ = true;
-  position_ = 0;
-  view_.clear();
-  viewAll_ = true;
+  rs.ownsAnswer_ = true;
+  rs.position_ = 0;
+  rs.view_.clear();
+  rs.viewAll_ = true;
 }
 
 void Recordset::requireOpen() const {
@@ -153,8 +155,6 @@ void Recordset::requireCurrent() const {
   requireOpen();
   if (position_ < 0 || position_ >= count()) noCurrentRecord();
 }
-
-const db::ResultTable& Recordset::table() const { return *answer_->rows; }
 
 std::int64_t Recordset::count() const {
   return viewAll_ ? static_cast<std::int64_t>(answer_->count) : static_cast<std::int64_t>(view_.size());
@@ -283,7 +283,7 @@ Variant Recordset::Filter() const { return filter_; }
 void Recordset::setFilter(const Variant& criteria) {
   requireOpen();
   if (criteria.type() == VarType::Text && !criteria.text().empty()) {
-    criteria_ = detail::parseCriteria(criteria.text(), table());
+    criteria_ = detail::parseCriteria(criteria.text(), (*answer_->rows));
     filter_ = criteria;
   } else if (criteria.type() == VarType::Text || (criteria.isNumeric() && toInt32(criteria) == adFilterNone) ||
              (criteria.isNumeric() && toInt32(criteria) == adFilterFetchedRecords)) {
@@ -300,17 +300,17 @@ void Recordset::setFilter(const Variant& criteria) {
 
 void Recordset::setSort(const Text& sort) {
   requireOpen();
-  detail::parseSort(sort, table());  // refuses a bad sort before anything changes
+  detail::parseSort(sort, (*answer_->rows));  // refuses a bad sort before anything changes
   sort_ = sort;
   rebuildView();
 }
 
 void Recordset::rebuildView() {
-  const std::vector<detail::SortKey> keys = detail::parseSort(sort_, table());
+  const std::vector<detail::SortKey> keys = detail::parseSort(sort_, (*answer_->rows));
   view_.clear();
   viewAll_ = !criteria_ && keys.empty();
   if (!viewAll_) {
-    const db::ResultTable& rows = table();
+    const db::ResultTable& rows = *answer_->rows;
     for (std::size_t r = 0; r < answer_->count; ++r)
       if (!criteria_ || criteria_->matches(rows, r)) view_.push_back(static_cast<std::uint32_t>(r));
     if (!keys.empty())
@@ -329,13 +329,13 @@ void Recordset::Find(const Text& criteria, std::int32_t skipRecords, std::int32_
                      const Variant& start) {
   requireOpen();
   if (searchDirection != adSearchForward && searchDirection != adSearchBackward) invalidArgument();
-  auto test = detail::parseCriteria(criteria, table());
+  auto test = detail::parseCriteria(criteria, (*answer_->rows));
   if (!test->isSingleClause()) invalidArgument();
   std::int64_t at = startPosition(start);
   const std::int64_t n = count();
   if (at < 0 || at >= n) noCurrentRecord();
   for (at += static_cast<std::int64_t>(skipRecords) * searchDirection; at >= 0 && at < n; at += searchDirection) {
-    if (test->matches(table(), rowAt(at))) {
+    if (test->matches((*answer_->rows), rowAt(at))) {
       position_ = at;
       return;
     }
@@ -350,7 +350,7 @@ RowBlock Recordset::GetRows(std::int32_t rows, const Variant& start, const Varia
   if (rows < adGetRowsRest) invalidArgument();
   std::vector<std::size_t> columns;
   if (fields.isMissing() || fields.isEmpty()) {
-    columns.resize(table().columnCount());
+    columns.resize((*answer_->rows).columnCount());
     std::iota(columns.begin(), columns.end(), std::size_t{0});
   } else if (fields.type() == VarType::Text) {
     columns.push_back(static_cast<std::size_t>(fieldIndex(fields.text())));
@@ -367,7 +367,7 @@ RowBlock Recordset::GetRows(std::int32_t rows, const Variant& start, const Varia
   block.rows = static_cast<std::int32_t>(take);
   block.values.reserve(static_cast<std::size_t>(take) * columns.size());
   for (std::int64_t p = from; p < from + take; ++p)
-    for (std::size_t c : columns) block.values.push_back(table().value(rowAt(p), c));
+    for (std::size_t c : columns) block.values.push_back((*answer_->rows).value(rowAt(p), c));
   position_ = from + take;
   return block;
 }
@@ -379,7 +379,7 @@ Text Recordset::GetString(std::int32_t stringFormat, std::int32_t numRows, const
   const std::int64_t n = count();
   if (position_ < 0 || position_ >= n) noCurrentRecord();
   const std::int64_t end = numRows == -1 ? n : std::min<std::int64_t>(n, position_ + numRows);
-  const db::ResultTable& rows = table();
+  const db::ResultTable& rows = *answer_->rows;
   Text out;
   for (; position_ < end; ++position_) {
     const std::size_t r = rowAt(position_);
@@ -451,18 +451,18 @@ void Recordset::refuseChange() { raise(adErrFeatureNotAvailable, db::text::kNotU
 
 std::int32_t Recordset::fieldCount() const {
   requireOpen();
-  return static_cast<std::int32_t>(table().columnCount());
+  return static_cast<std::int32_t>((*answer_->rows).columnCount());
 }
 
 const Text& Recordset::fieldName(std::int32_t index) const {
   requireOpen();
-  if (index < 0 || static_cast<std::size_t>(index) >= table().columnCount()) raise(adErrItemNotFound, db::text::kItemNotFound);
-  return table().columnName(static_cast<std::size_t>(index));
+  if (index < 0 || static_cast<std::size_t>(index) >= (*answer_->rows).columnCount()) raise(adErrItemNotFound, db::text::kItemNotFound);
+  return (*answer_->rows).columnName(static_cast<std::size_t>(index));
 }
 
 std::int32_t Recordset::fieldIndex(TextView column) const {
   requireOpen();
-  auto col = table().findColumn(column, nextColumn_);
+  auto col = (*answer_->rows).findColumn(column, nextColumn_);
   if (!col) {
     Text text = db::text::kItemNotFound;
     text += u" (";
@@ -487,27 +487,27 @@ Variant Recordset::value(std::int32_t index) const {
   db::fault::checkpoint(db::fault::Op::FieldRead);
   fieldName(index);
   requireCurrent();
-  return table().value(rowAt(position_), static_cast<std::size_t>(index));
+  return (*answer_->rows).value(rowAt(position_), static_cast<std::size_t>(index));
 }
 
 VarType Recordset::fieldType(std::int32_t index) const {
   fieldName(index);
-  if (position_ >= 0 && position_ < count()) return table().type(rowAt(position_), static_cast<std::size_t>(index));
+  if (position_ >= 0 && position_ < count()) return (*answer_->rows).type(rowAt(position_), static_cast<std::size_t>(index));
   return VarType::Empty;
 }
 
 FieldType Recordset::columnType(std::int32_t index) const {
   fieldName(index);
   const auto col = static_cast<std::size_t>(index);
-  const db::ColumnType described = table().columnType(col);
+  const db::ColumnType described = (*answer_->rows).columnType(col);
   if (described.type != 0) return fieldTypeOf(described);
   auto& cache = answer_->valueTypes;
-  if (cache.size() != table().columnCount()) cache.assign(table().columnCount(), std::nullopt);
+  if (cache.size() != (*answer_->rows).columnCount()) cache.assign((*answer_->rows).columnCount(), std::nullopt);
   if (!cache[col]) {
     // Over every row of the answer, not the visible ones: the type must not
     // change with the Filter.
     VarType seen = VarType::Null;
-    for (std::size_t r = 0; r < table().rowCount() && seen == VarType::Null; ++r) seen = table().type(r, col);
+    for (std::size_t r = 0; r < (*answer_->rows).rowCount() && seen == VarType::Null; ++r) seen = (*answer_->rows).type(r, col);
     cache[col] = fieldTypeOf(db::ColumnType::fromValue(seen));
   }
   return *cache[col];
@@ -517,11 +517,11 @@ std::int32_t Recordset::actualSize(std::int32_t index) const {
   const FieldType type = columnType(index);
   requireCurrent();
   const std::size_t r = rowAt(position_), col = static_cast<std::size_t>(index);
-  switch (table().type(r, col)) {
+  switch ((*answer_->rows).type(r, col)) {
     case VarType::Null:
     case VarType::Empty: return 0;
     case VarType::Text: {
-      const auto units = static_cast<std::int64_t>(table().value(r, col).text().size());
+      const auto units = static_cast<std::int64_t>((*answer_->rows).value(r, col).text().size());
       // One byte a character in the narrow text types, two in the rest.
       const bool narrow = type.type == 129 || type.type == 200 || type.type == 201;
       return static_cast<std::int32_t>(std::min<std::int64_t>(narrow ? units : units * 2, 0x7FFFFFFF));

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "DemoFixture.h"
+#include "db/ConnectionAccess.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Drug.h"
 #include "quillmere/Invent.h"
@@ -57,7 +58,7 @@ class ReadSnapshotTest : public DemoDatabaseTest, public ::testing::WithParamInt
     drug_ = makeRef<Drug>();
   }
   ~ReadSnapshotTest() override {
-    SharedConnection().setTraceHook({});
+    db::setTraceHook(SharedConnection(), {});
     TearDownModuleData();
   }
 
@@ -65,7 +66,7 @@ class ReadSnapshotTest : public DemoDatabaseTest, public ::testing::WithParamInt
   // `prefix` goes to the database.
   void before(const char16_t* prefix, std::function<void()> action) {
     auto done = std::make_shared<bool>(false);
-    SharedConnection().setTraceHook([prefix = Text(prefix), action, done](const Text& command) {
+    db::setTraceHook(SharedConnection(), [prefix = Text(prefix), action, done](const Text& command) {
       if (!*done && command.rfind(prefix, 0) == 0) {
         *done = true;
         action();
@@ -124,7 +125,7 @@ TEST_P(ReadSnapshotTest, AWriterDuringALookupIsNeitherSeenHalfNorLost) {
   if (writer.joinable()) writer.join();
   EXPECT_EQ(writerResult, SQLITE_OK);
   EXPECT_TRUE(nothingHeld());
-  SharedConnection().setTraceHook({});
+  db::setTraceHook(SharedConnection(), {});
   EXPECT_DOUBLE_EQ(stockOnHand(), before0 + 1000);
 }
 
@@ -138,7 +139,7 @@ TEST_P(ReadSnapshotTest, NoSnapshotOutlivesTheMemberEvenWhenItFails) {
   before(u"Inventory.dbo.Drug_Invent", [] { throw std::runtime_error("the line went down"); });
   EXPECT_ANY_THROW(drug_->SearchDrug(u"AMX500", u"20", false, u"", false));
   EXPECT_TRUE(nothingHeld());
-  SharedConnection().setTraceHook({});
+  db::setTraceHook(SharedConnection(), {});
   // And the connection goes on with snapshots as before.
   stockOnHand();
   EXPECT_TRUE(nothingHeld());

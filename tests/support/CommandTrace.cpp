@@ -4,18 +4,18 @@
 // needs a database does not pull in the Connection.
 #include "support/CommandTrace.h"
 
-#include "quillmere/Connection.h"
+#include "db/ConnectionAccess.h"
 
 namespace quillmere::test {
 
 CommandTrace::CommandTrace() {
-  Connection::setGlobalTraceHook([this](const Text& commandText) {
+  db::setGlobalTraceHook([this](const Text& commandText) {
     std::lock_guard lock(mutex_);
     commands_.push_back(commandText);
   });
 }
 
-CommandTrace::~CommandTrace() { Connection::setGlobalTraceHook({}); }
+CommandTrace::~CommandTrace() { db::setGlobalTraceHook({}); }
 
 std::vector<Text> CommandTrace::commands() const {
   std::lock_guard lock(mutex_);

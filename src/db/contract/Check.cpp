@@ -8,6 +8,7 @@
 // the item's row, as the item lookup takes them.
 #include <map>
 
+#include "db/ConnectionAccess.h"
 #include "db/ResultTable.h"
 #include "quillmere/Connection.h"
 #include "quillmere/Convert.h"
@@ -86,7 +87,7 @@ class Checker {
   // Sends a reading command; a failure is the item's report.
   bool send(const Text& name, const Text& command, db::ResultPtr& answer) {
     try {
-      answer = conn_.run(command);
+      answer = db::run(conn_, command);
       return true;
     } catch (const Error& e) {
       add(name, ItemStatus::Failed, u"the call failed: " + e.description() + u" [sent: " + command + u"]");
@@ -250,7 +251,7 @@ class Checker {
       return;
     }
     try {
-      conn_.run(u"BEGIN TRANSACTION");
+      db::run(conn_, u"BEGIN TRANSACTION");
     } catch (const Error& e) {
       add(name, ItemStatus::Failed, u"not run: no transaction to roll it back in: " + e.description());
       return;
@@ -258,14 +259,14 @@ class Checker {
     Text fault;
     for (const Text& command : commands) {
       try {
-        conn_.run(command);
+        db::run(conn_, command);
       } catch (const Error& e) {
         fault = u"the call failed: " + e.description() + u" [sent: " + command + u"]";
         break;
       }
     }
     try {
-      conn_.run(u"ROLLBACK TRANSACTION");
+      db::run(conn_, u"ROLLBACK TRANSACTION");
     } catch (const Error& e) {
       // A database that ended the transaction itself on the failure has
       // nothing left to roll back; anything else is reported loudly.
