@@ -3,8 +3,6 @@
 
 #include <iostream>
 
-#include "automation/ClassInfo.h"
-#include "automation/Registry.h"
 #include "quillmere/Automation.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Recordset.h"
@@ -15,15 +13,14 @@ namespace au = automation;
 
 namespace {
 
-bool isValueProperty(const au::Member& m) {
-  return m.isProperty() && m.params.empty() && m.type != au::ValueType::Object &&
-         m.slotFor(au::InvokeKind::PropertyGet) != nullptr &&
-         m.slotFor(au::InvokeKind::PropertyGet)->kind == au::InvokeKind::PropertyGet;
+bool isValueProperty(const au::MemberDescription& m) {
+  return m.isProperty() && m.parameters.empty() && m.type != au::ValueType::Object &&
+         m.answers(au::InvokeKind::PropertyGet);
 }
 
 // "strHospNum" -> "hosp-num", "dblQuantityRec" -> "quantity-rec",
 // "UserID" -> "user-id": the parameter's name without its type prefix.
-std::string optionName(const char16_t* parameter) {
+std::string optionName(const Text& parameter) {
   std::string name = toUtf8(parameter);
   for (const char* prefix : {"str", "dbl", "int", "dat"}) {
     std::size_t n = std::string_view(prefix).size();
@@ -43,25 +40,19 @@ std::string optionName(const char16_t* parameter) {
   return out;
 }
 
-const au::ClassInfo& classNamed(const char16_t* name) {
-  const au::ClassInfo* info = au::findClass(Text(u"Quillmere.") + name);
-  if (!info) throw std::logic_error("the automation registry lacks a class the host drives");
-  return *info;
+au::MemberDescription memberNamed(const char16_t* className, TextView name) {
+  for (au::MemberDescription& m : au::describeMembers(Text(u"Quillmere.") + className))
+    if (m.name == name) return std::move(m);
+  throw std::logic_error("the automation registry lacks a member the host drives");
 }
 
-const au::Member& memberNamed(const au::ClassInfo& info, TextView name) {
-  const au::Member* m = au::findMember(info, name);
-  if (!m) throw std::logic_error("the automation registry lacks a member the host drives");
-  return *m;
-}
-
-std::string defaultText(const au::Param& p) {
+std::string defaultText(const au::ParameterDescription& p) {
   if (p.optionality == au::Optionality::WithoutDefault) return "optional";
   if (p.optionality == au::Optionality::Required) return "required";
-  return "default \"" + toUtf8(toText(p.defaultValue.toVariant())) + "\"";
+  return "default \"" + toUtf8(toText(p.defaultValue)) + "\"";
 }
 
-ValueKind kindOf(const au::Param& p) {
+ValueKind kindOf(const au::ParameterDescription& p) {
   std::string name = toUtf8(p.name);
   if (name.find("Date") != std::string::npos) return ValueKind::Date;
   if (p.type == au::ValueType::Double) return ValueKind::Number;
@@ -74,12 +65,11 @@ ValueKind kindOf(const au::Param& p) {
 // apply.
 Command memberCommand(std::string name, std::string summary, const char16_t* member, std::string example,
                       const std::string& done) {
-  const au::ClassInfo& drugClass = classNamed(u"Drug");
-  const au::Member& m = memberNamed(drugClass, member);
+  au::MemberDescription m = memberNamed(u"Drug", member);
   CommandSyntax syntax{std::move(name), std::move(summary), {}, 0, {}, std::move(example),
                        "Numbers are plain decimals with a period (2, 0.5, -1); dates are YYYY-MM-DD or\n"
                        "YYYY-MM-DD HH:MM[:SS]. A refusal by the database shows its reason as the cause."};
-  for (const auto& p : m.params) {
+  for (const auto& p : m.parameters) {
     ValueKind kind = kindOf(p);
     std::string valueName = kind == ValueKind::Number ? "NUMBER"
                             : kind == ValueKind::Whole ? "N"
@@ -88,10 +78,9 @@ Command memberCommand(std::string name, std::string summary, const char16_t* mem
     syntax.options.push_back({optionName(p.name), valueName, toUtf8(p.name) + (p.isOptional() ? " (" + defaultText(p) + ")" : ""),
                               kind, !p.isOptional()});
   }
-  const au::Member* mp = &m;
-  return {syntax, true, [mp, done](const Args& a, Session&, Output& out) {
+  return {syntax, true, [m = std::move(m), done](const Args& a, Session&, Output& out) {
             std::vector<au::Argument> args;
-            for (const auto& p : mp->params) {
+            for (const auto& p : m.parameters) {
               std::string option = optionName(p.name);
               auto value = a.option(option);
               if (!value) {
@@ -105,7 +94,7 @@ Command memberCommand(std::string name, std::string summary, const char16_t* mem
               }
             }
             RefPtr<Object> drug = au::createObject(u"Quillmere.Drug");
-            au::callByName(*drug, mp->name, au::InvokeKind::Method, args);
+            au::callByName(*drug, m.name, au::InvokeKind::Method, args);
             out.message(done);
             return 0;
           }};
@@ -186,12 +175,11 @@ int call(const Args& a, Session&, Output& out) {
 
 Record describe(Object& object) {
   Record r;
-  const au::ClassInfo* info = object.classInfo();
-  if (!info) return r;
+  const std::vector<au::MemberDescription> members = au::describeMembers(object);
   // Interfaces list the newest members first; people read a record in the
   // order its fields were declared, which is the reverse.
-  for (auto it = info->members.rbegin(); it != info->members.rend(); ++it) {
-    const au::Member& m = *it;
+  for (auto it = members.rbegin(); it != members.rend(); ++it) {
+    const au::MemberDescription& m = *it;
     if (!isValueProperty(m)) continue;
     r.add(toUtf8(m.name), au::callByName(object, m.name, au::InvokeKind::PropertyGet));
   }

@@ -24,6 +24,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "quillmere/Error.h"
 #include "quillmere/Object.h"
@@ -66,6 +67,26 @@ constexpr InvokeKind operator|(InvokeKind a, InvokeKind b) {
 constexpr bool includes(InvokeKind request, InvokeKind kind) {
   return (static_cast<std::uint16_t>(request) & static_cast<std::uint16_t>(kind)) != 0;
 }
+
+// Types of parameters, results and property values, with the VARTYPE codes
+// the type library writes for them.
+enum class ValueType : std::uint16_t {
+  Int16 = 2,     // VT_I2
+  Int32 = 3,     // VT_I4
+  Double = 5,    // VT_R8
+  Date = 7,      // VT_DATE
+  Text = 8,      // VT_BSTR
+  Object = 9,    // VT_DISPATCH, or a class's own interface
+  Bool = 11,     // VT_BOOL
+  Variant = 12,  // VT_VARIANT
+  Void = 24,     // VT_VOID: the slot returns only its HRESULT
+};
+
+enum class Optionality : std::uint8_t {
+  Required,
+  WithDefault,     // the dispatcher supplies the parameter's default when omitted
+  WithoutDefault,  // arrives as Variant::missing() when omitted
+};
 
 // A GUID in the memory layout of the Windows GUID.
 struct QUILLMERE_API Guid {
@@ -192,6 +213,37 @@ inline Variant callByName(Object& object, TextView name, InvokeKind kind,
 // no arguments), repeatedly, so rs("DrugCode") reads the field's value.
 // Fails with 438 when an object has no default member.
 QUILLMERE_API Variant valueOf(const Variant& v);
+
+// What the dispatcher knows of a class's members, read-only: for a host that
+// builds its screens or commands from the classes rather than a copy of
+// them.
+struct QUILLMERE_API ParameterDescription {
+  Text name;
+  ValueType type = ValueType::Variant;
+  Optionality optionality = Optionality::Required;
+  // What the dispatcher passes when the argument is left out: the default,
+  // or Variant::missing() for an optional without one.
+  Variant defaultValue;
+
+  bool isOptional() const noexcept { return optionality != Optionality::Required; }
+};
+
+struct QUILLMERE_API MemberDescription {
+  Text name;
+  DispId dispid = kDispIdUnknown;
+  ValueType type = ValueType::Void;  // a method's result, a property's value
+  InvokeKind kinds = InvokeKind::Method;  // every kind the member answers
+  std::vector<ParameterDescription> parameters;
+
+  bool isProperty() const noexcept { return !includes(kinds, InvokeKind::Method); }
+  bool answers(InvokeKind kind) const noexcept { return includes(kinds, kind); }
+};
+
+// The members of the object's class (of the class a ProgID or CLSID names)
+// in the order of its interface, newest first; empty for an object or a
+// name without one.
+QUILLMERE_API std::vector<MemberDescription> describeMembers(const Object& object);
+QUILLMERE_API std::vector<MemberDescription> describeMembers(TextView progIdOrClsid);
 
 // Objects of the component alive in this process (DllCanUnloadNow).
 QUILLMERE_API long liveObjects() noexcept;

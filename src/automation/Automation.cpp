@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "automation/ClassInfo.h"
 #include "automation/Dispatcher.h"
 #include "automation/Registry.h"
 
@@ -50,7 +51,34 @@ Error errorOf(const InvokeResult& r) {
                known ? known->description : u"Automation error");
 }
 
+const ClassInfo* classNamed(TextView progIdOrClsid) {
+  if (!progIdOrClsid.empty() && progIdOrClsid.front() == u'{') {
+    auto clsid = parseGuid(progIdOrClsid);
+    return clsid ? findClass(*clsid) : nullptr;
+  }
+  return findClass(progIdOrClsid);
+}
+
+std::vector<MemberDescription> describe(const ClassInfo* info) {
+  std::vector<MemberDescription> out;
+  if (!info) return out;
+  out.reserve(info->members.size());
+  for (const Member& m : info->members) {
+    MemberDescription d{m.name, m.dispid, m.type, m.slots[0].kind, {}};
+    for (const Slot& s : m.slotsInOrder()) d.kinds = d.kinds | s.kind;
+    d.parameters.reserve(m.params.size());
+    for (const Param& p : m.params)
+      d.parameters.push_back({p.name, p.type, p.optionality, p.defaultValue.toVariant()});
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
 }  // namespace
+
+std::vector<MemberDescription> describeMembers(const Object& object) { return describe(object.classInfo()); }
+
+std::vector<MemberDescription> describeMembers(TextView progIdOrClsid) { return describe(classNamed(progIdOrClsid)); }
 
 std::int32_t hresultFromErrorNumber(std::int32_t number) noexcept {
   if (number >= 1 && number <= 0xFFFF)
@@ -83,11 +111,7 @@ RefPtr<Object> createObject(const Guid& clsid) {
 }
 
 RefPtr<Object> createObject(TextView progIdOrClsid) {
-  if (!progIdOrClsid.empty() && progIdOrClsid.front() == u'{') {
-    auto clsid = parseGuid(progIdOrClsid);
-    return clsid ? createObject(*clsid) : RefPtr<Object>();
-  }
-  const ClassInfo* info = findClass(progIdOrClsid);
+  const ClassInfo* info = classNamed(progIdOrClsid);
   return info && info->isCreatable() ? info->create() : RefPtr<Object>();
 }
 

@@ -30,27 +30,7 @@ namespace quillmere::automation {
 
 struct ClassInfo;
 
-// Types of parameters, results and property values, with the VARTYPE codes
-// the type library writes for them.
-enum class ValueType : std::uint16_t {
-  Int16 = 2,     // VT_I2
-  Int32 = 3,     // VT_I4
-  Double = 5,    // VT_R8
-  Date = 7,      // VT_DATE
-  Text = 8,      // VT_BSTR
-  Object = 9,    // VT_DISPATCH, or the interface of Member::objectClass
-  Bool = 11,     // VT_BOOL
-  Variant = 12,  // VT_VARIANT
-  Void = 24,     // VT_VOID: the slot returns only its HRESULT
-};
-
 enum class Passing : std::uint8_t { ByValue, ByRef };
-
-enum class Optionality : std::uint8_t {
-  Required,
-  WithDefault,     // the dispatcher supplies Param::defaultValue when omitted
-  WithoutDefault,  // arrives as Variant::missing() when omitted
-};
 
 // The default of an optional parameter: a text, a 16-bit integer or a
 // boolean, the three kinds the component's interfaces use.
