@@ -41,8 +41,9 @@ std::string optionName(const Text& parameter) {
 }
 
 au::MemberDescription memberNamed(const char16_t* className, TextView name) {
-  for (au::MemberDescription& m : au::describeMembers(Text(u"Quillmere.") + className))
-    if (m.name == name) return std::move(m);
+  const std::vector<au::MemberDescription> members = au::describeMembers(Text(u"Quillmere.") + className);
+  for (const au::MemberDescription& m : members)
+    if (m.name == name) return m;
   throw std::logic_error("the automation registry lacks a member the host drives");
 }
 
