@@ -9,16 +9,16 @@
 namespace quillmere::test {
 namespace {
 
-const SqlRow kRow{
-    {"LocationCode", "?1"},
-    {"Location", "' Main Pharmacy '"},
-    {"Status", "'A'"},
-    {"IsDispensingArea", "1"},
-    {"IsWareHouse", "-1"},
-    {"AllowOrder", "0"},
-    {"AllowReceive", "1"},
-    {"ClinicCode", "'CL1'"},
-};
+// Each boolean column the opposite of the property's preset below, and a
+// padded name, so that storing and trimming both show.
+const SqlRow& kRow() {
+  static const SqlRow row = locationRow()
+                                .with("Location", "' Main Pharmacy '")
+                                .with("IsWareHouse", "-1")
+                                .with("AllowOrder", "0")
+                                .with("AllowReceive", "1");
+  return row;
+}
 
 void presetAll(Location& loc) {
   loc.setLocationCode(u"old");
@@ -37,7 +37,7 @@ class LocationSearch : public ClassesTest {
  protected:
   void SetUp() override {
     ClassesTest::SetUp();
-    db.procedure("Drug_Location", kRow.select());
+    db.procedure("Drug_Location", kRow().select());
   }
 };
 
@@ -67,7 +67,7 @@ TEST_F(LocationSearch, BooleanColumnsFollowTheStandardConversion) {
   };
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value);
-    db.procedure("Drug_Location", kRow.with("AllowOrder", value).select());
+    db.procedure("Drug_Location", kRow().with("AllowOrder", value).select());
     auto loc = makeRef<Location>();
     loc->setAllowOrder(!expected);
     EXPECT_TRUE(loc->Search(u"20"));
@@ -76,7 +76,7 @@ TEST_F(LocationSearch, BooleanColumnsFollowTheStandardConversion) {
 }
 
 TEST_F(LocationSearch, AnUnknownCodeAnswersFalseAndChangesNothing) {
-  db.procedure("Drug_Location", kRow.select() + " WHERE 0");
+  db.procedure("Drug_Location", kRow().select() + " WHERE 0");
   auto loc = makeRef<Location>();
   presetAll(*loc);
   EXPECT_FALSE(loc->Search(u"99"));
@@ -90,7 +90,7 @@ TEST_F(LocationSearch, AnUnknownCodeAnswersFalseAndChangesNothing) {
 
 TEST_F(LocationSearch, OnlyTheFirstOfSeveralRowsIsRead) {
   db.procedure("Drug_Location",
-               kRow.select() + " UNION ALL " + kRow.with("Location", "'second'").with("ClinicCode", "'CL2'").select());
+               kRow().select() + " UNION ALL " + kRow().with("Location", "'second'").with("ClinicCode", "'CL2'").select());
   auto loc = makeRef<Location>();
   EXPECT_TRUE(loc->Search(u"20"));
   EXPECT_EQ(loc->LocationName(), u" Main Pharmacy ");
@@ -105,7 +105,7 @@ TEST_F(LocationSearch, ABadColumnIsTheGeneralFailureAndStopsTheRow) {
   const Case cases[] = {{"Status", "NULL"}, {"IsDispensingArea", "'maybe'"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
-    db.procedure("Drug_Location", kRow.with(c.column, c.value).select());
+    db.procedure("Drug_Location", kRow().with(c.column, c.value).select());
     auto loc = makeRef<Location>();
     presetAll(*loc);
     const long live = Object::liveObjects();

@@ -11,6 +11,7 @@
 #include "quillmere/Generic.h"
 #include "quillmere/Invent.h"
 #include "quillmere/Location.h"
+#include "support/RowFixtures.h"
 
 namespace quillmere::test {
 namespace {
@@ -27,15 +28,43 @@ INSERT INTO drug_info VALUES('AMX500', 'Antibiotic', 'Amoxicillin 500 mg capsule
 INSERT INTO drug_info VALUES('AMX500', 'Second', 'Second row', 9, 'AMX500', 'Second row', 9,
   '99', 'Second', 9, 9, 9, 9, 9, 0, 'S', 9, 9, 'SUP99', 'S', 9, 'S', 'Second', 0, 'E');
 
-CREATE TABLE stock(LocationCode, DrugCode, ExpiryDate, MarkupIn, MarkupOut, Packing, NetAmount,
-  QuantityIn, QuantityOut, OnHand, OnOrder, SellingPriceIn, SellingPriceOut, Status,
-  AverageCost, MinStockLevel, UnitOfMeasureCode, AdditionalCost, BarCode, RateA, RateB, RateC,
-  RateD, RateE, OPRate, MacDiscAmount, MacDiscPercent, MacExpiryDate);
-INSERT INTO stock VALUES('20', 'AMX500', 46387, 0.1, 0.2, 100, 8.5, 500, 380, 120, 0, 12, 13,
-  'A', 8, 50, 3, 0, '4800001', 1, 2, 3, 4, 5, 6, 0, 0, '12/31/2027');
-INSERT INTO stock VALUES('30', 'AMX500', 46387, 0.1, 0.2, 100, 8.5, 60, 15, 45, 0, 12, 13,
-  'A', 8, 50, 3, 0, '4800001', 1, 2, 3, 4, 5, 6, 0, 0, '12/31/2027');
 )sql";
+
+// The stock at location 20, a table so that the procedure answers by location.
+const SqlRow& kStock() {
+  static const SqlRow row = boundRow({
+                                                         {"LocationCode", "'20'"},
+                                                         {"DrugCode", "'AMX500'"},
+                                                         {"ExpiryDate", "46387"},
+                                                         {"MarkupIn", "0.1"},
+                                                         {"MarkupOut", "0.2"},
+                                                         {"Packing", "100"},
+                                                         {"NetAmount", "8.5"},
+                                                         {"QuantityIn", "500"},
+                                                         {"QuantityOut", "380"},
+                                                         {"OnHand", "120"},
+                                                         {"OnOrder", "0"},
+                                                         {"SellingPriceIn", "12"},
+                                                         {"SellingPriceOut", "13"},
+                                                         {"Status", "'A'"},
+                                                         {"AverageCost", "8"},
+                                                         {"MinStockLevel", "50"},
+                                                         {"UnitOfMeasureCode", "3"},
+                                                         {"AdditionalCost", "0"},
+                                                         {"BarCode", "'4800001'"},
+                                                         {"RateA", "1"},
+                                                         {"RateB", "2"},
+                                                         {"RateC", "3"},
+                                                         {"RateD", "4"},
+                                                         {"RateE", "5"},
+                                                         {"OPRate", "6"},
+                                                         {"MacDiscAmount", "0"},
+                                                         {"MacDiscPercent", "0"},
+                                                         {"MacExpiryDate", "'12/31/2027'"},
+                                                     },
+                                     kInventColumns);
+  return row;
+}
 
 class SearchDrugTest : public DrugFixture {
  public:
@@ -50,6 +79,13 @@ class SearchDrugTest : public DrugFixture {
         "DROP TABLE IF EXISTS drug_info; DROP TABLE IF EXISTS stock;"
         "DELETE FROM procedures; DELETE FROM tbInvSwitch;");
     db.exec(kItems);
+    db.exec("CREATE TABLE stock AS " + kStock().select() + " UNION ALL " +
+            kStock()
+                .with("LocationCode", "'30'")
+                .with("QuantityIn", "60")
+                .with("QuantityOut", "15")
+                .with("OnHand", "45")
+                .select());
     db.procedure("Drug_Info",
                  "SELECT * FROM drug_info WHERE code = ?1 AND ?2 IS NOT NULL ORDER BY rowid");
     db.procedure("Drug_GenericInfo",
@@ -59,10 +95,7 @@ class SearchDrugTest : public DrugFixture {
                  "SELECT ?1 AS ItemClassID, 'Capsules' AS ItemClassName, "
                  "'O' AS ItemClassType, 'A' AS Status");
     db.procedure("Drug_Invent", "SELECT * FROM stock WHERE LocationCode = ?1 AND DrugCode = ?2");
-    db.procedure("Drug_Location",
-                 "SELECT ?1 AS LocationCode, 'Main Pharmacy' AS Location, 'A' AS Status, "
-                 "1 AS IsDispensingArea, 0 AS IsWareHouse, 1 AS AllowOrder, "
-                 "1 AS AllowReceive, 'C1' AS ClinicCode");
+    db.procedure("Drug_Location", locationRow().with("AllowReceive", "1").with("ClinicCode", "'C1'").select());
     drug = makeRef<Drug>();
   }
 
