@@ -11,6 +11,7 @@
 #include "quillmere/Generic.h"
 #include "quillmere/Invent.h"
 #include "quillmere/Location.h"
+#include "support/MemberWalk.h"
 #include "support/RowFixtures.h"
 
 namespace quillmere::test {
@@ -103,26 +104,11 @@ class SearchDrugTest : public DrugFixture {
     db.exec("UPDATE drug_info SET " + column + " = " + sqlValue + " WHERE rowid = 1");
   }
 
-  // Values no row holds, so that what a lookup stored shows.
-  void fillWithOldValues() {
-    for (auto set :
-         {&Drug::setCategory, &Drug::setDescription, &Drug::setDrugCode, &Drug::setDrugName,
-          &Drug::setGenericCode, &Drug::setGenericName, &Drug::setSupplierType,
-          &Drug::setSupplierCode, &Drug::setOralOrInjectible, &Drug::setItemClassification,
-          &Drug::setItemClassificationName, &Drug::setLocationCode})
-      (drug.get()->*set)(u"old");
-    for (auto set : {&Drug::setDownTime, &Drug::setFreight, &Drug::setListCost, &Drug::setMarkupIn,
-                     &Drug::setMarkupOut, &Drug::setPacking, &Drug::setSalesTax, &Drug::setVAT})
-      (drug.get()->*set)(-1);
-    drug->setClassificationCode(-1);
-    drug->setUnitOfMeasureID(-1);
-  }
-
   RefPtr<Drug> drug;
 };
 
 TEST_F(SearchDrugTest, FoundRowFillsTheRecordAndItsChildren) {
-  fillWithOldValues();
+  presetAll(*drug, false);
   ASSERT_TRUE(drug->SearchDrug(u"AMX500"));
 
   EXPECT_EQ(drug->Category(), u"Antibiotic");
@@ -173,7 +159,7 @@ TEST_F(SearchDrugTest, NullColumnsGiveZeroOrEmptyText) {
         "GenericName", "SupplierType", "SupplierCode", "OralOrInjectible", "ItemClassification",
         "ItemClassificationName"})
     setColumn(column, "NULL");
-  fillWithOldValues();
+  presetAll(*drug, false);
   ASSERT_TRUE(drug->SearchDrug(u"AMX500"));
 
   for (auto get : {&Drug::DownTime, &Drug::Freight, &Drug::ListCost, &Drug::MarkupIn,
@@ -420,7 +406,7 @@ TEST_F(SearchDrugTest, FailurePartWayKeepsEarlierStepsAndReachesTheClient) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     load();
-    fillWithOldValues();
+    presetAll(*drug, false);
     c.breakIt(*this);
 
     const Error e = errorOf([&] { drug->SearchDrug(u"AMX500", u"20", true); });
