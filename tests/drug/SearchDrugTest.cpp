@@ -17,19 +17,73 @@
 namespace quillmere::test {
 namespace {
 
-// Two rows for AMX500: the lookup must read the first only.
-constexpr const char* kItems = R"sql(
-CREATE TABLE drug_info(code, Category, Description, DownTime, DrugCode, DrugName, Freight,
-  GenericCode, GenericName, ListCost, MarkupIn, MarkupOut, Packing, SalesTax, Status,
-  SupplierType, VAT, ClassificationCode, SupplierCode, OralOrInjectible, UnitOfMeasureCode,
-  ItemClassification, ItemClassificationName, SeniorCitizenDiscounted, stat);
-INSERT INTO drug_info VALUES('AMX500', 'Antibiotic', 'Amoxicillin 500 mg capsule', 1.5,
-  'AMX500', 'Amoxil', 2.25, '12', 'Amoxicillin', 10.5, 0.1, 0.2, 100, 0.12, 1,
-  'L', 0.125, 7, 'SUP01', 'O', 3, 'CAP', 'Capsules', 1, NULL);
-INSERT INTO drug_info VALUES('AMX500', 'Second', 'Second row', 9, 'AMX500', 'Second row', 9,
-  '99', 'Second', 9, 9, 9, 9, 9, 0, 'S', 9, 9, 'SUP99', 'S', 9, 'S', 'Second', 0, 'E');
+// Two rows for AMX500: the lookup must read the first only. code is what
+// the procedure selects by.
+const SqlRow& kItem() {
+  static const SqlRow row = boundRow(
+                                {
+                                    {"Category", "'Antibiotic'"},
+                                    {"Description", "'Amoxicillin 500 mg capsule'"},
+                                    {"DownTime", "1.5"},
+                                    {"DrugCode", "'AMX500'"},
+                                    {"DrugName", "'Amoxil'"},
+                                    {"Freight", "2.25"},
+                                    {"GenericCode", "'12'"},
+                                    {"GenericName", "'Amoxicillin'"},
+                                    {"ListCost", "10.5"},
+                                    {"MarkupIn", "0.1"},
+                                    {"MarkupOut", "0.2"},
+                                    {"Packing", "100"},
+                                    {"SalesTax", "0.12"},
+                                    {"Status", "1"},
+                                    {"SupplierType", "'L'"},
+                                    {"VAT", "0.125"},
+                                    {"ClassificationCode", "7"},
+                                    {"SupplierCode", "'SUP01'"},
+                                    {"OralOrInjectible", "'O'"},
+                                    {"UnitOfMeasureCode", "3"},
+                                    {"ItemClassification", "'CAP'"},
+                                    {"ItemClassificationName", "'Capsules'"},
+                                    {"SeniorCitizenDiscounted", "1"},
+                                },
+                                kItemUpToGeneric, kItemUpToClassification, kItemAfterStock)
+                                .plus("code", "'AMX500'")
+                                .plus("stat", "NULL");
+  return row;
+}
 
-)sql";
+const SqlRow& kSecondItem() {
+  static const SqlRow row = boundRow(
+                                {
+                                    {"Category", "'Second'"},
+                                    {"Description", "'Second row'"},
+                                    {"DownTime", "9"},
+                                    {"DrugCode", "'AMX500'"},
+                                    {"DrugName", "'Second row'"},
+                                    {"Freight", "9"},
+                                    {"GenericCode", "'99'"},
+                                    {"GenericName", "'Second'"},
+                                    {"ListCost", "9"},
+                                    {"MarkupIn", "9"},
+                                    {"MarkupOut", "9"},
+                                    {"Packing", "9"},
+                                    {"SalesTax", "9"},
+                                    {"Status", "0"},
+                                    {"SupplierType", "'S'"},
+                                    {"VAT", "9"},
+                                    {"ClassificationCode", "9"},
+                                    {"SupplierCode", "'SUP99'"},
+                                    {"OralOrInjectible", "'S'"},
+                                    {"UnitOfMeasureCode", "9"},
+                                    {"ItemClassification", "'S'"},
+                                    {"ItemClassificationName", "'Second'"},
+                                    {"SeniorCitizenDiscounted", "0"},
+                                },
+                                kItemUpToGeneric, kItemUpToClassification, kItemAfterStock)
+                                .plus("code", "'AMX500'")
+                                .plus("stat", "'E'");
+  return row;
+}
 
 // The stock at location 20, a table so that the procedure answers by location.
 const SqlRow& kStock() {
@@ -79,7 +133,7 @@ class SearchDrugTest : public DrugFixture {
     db.exec(
         "DROP TABLE IF EXISTS drug_info; DROP TABLE IF EXISTS stock;"
         "DELETE FROM procedures; DELETE FROM tbInvSwitch;");
-    db.exec(kItems);
+    db.exec("CREATE TABLE drug_info AS " + kItem().select() + " UNION ALL " + kSecondItem().select());
     db.exec("CREATE TABLE stock AS " + kStock().select() + " UNION ALL " +
             kStock()
                 .with("LocationCode", "'30'")
