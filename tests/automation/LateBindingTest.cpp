@@ -15,6 +15,7 @@
 #include "quillmere/Convert.h"
 #include "root/ModuleData.h"
 #include "support/CommandTrace.h"
+#include "support/RowFixtures.h"
 #include "support/TestDatabase.h"
 
 namespace quillmere::automation {
@@ -203,31 +204,33 @@ TEST_F(LateBinding, SearchDrugSendsItsDefaultsOrTheGivenValues) {
 
 // The road of one item lookup, read back through the automation surface.
 TEST_F(LateBinding, SearchDrugFillsTheDrugAndItsChildren) {
-  db.procedure("Drug_Info",
-               "SELECT 'Antibiotic' AS Category, 'Capsule 500 mg' AS Description, 1 AS DownTime, "
-               "?1 AS DrugCode, 'Amoxicillin' AS DrugName, 2.5 AS Freight, '12' AS GenericCode, "
-               "'Amoxicillin' AS GenericName, 10.25 AS ListCost, 5 AS MarkupIn, 7 AS MarkupOut, "
-               "100 AS Packing, 0 AS SalesTax, 1 AS Status, 'L' AS SupplierType, 12 AS VAT, "
-               "3 AS ClassificationCode, 'S01' AS SupplierCode, 'O' AS OralOrInjectible, "
-               "4 AS UnitOfMeasureCode, 'C1' AS ItemClassification, 'Antibiotics' AS "
-               "ItemClassificationName, 0 AS SeniorCitizenDiscounted, 'X' AS stat WHERE ?2 = ?2");
+  db.procedure("Drug_Info", test::drugRow()
+                                 .with("Category", "'Antibiotic'")
+                                 .with("Description", "'Capsule 500 mg'")
+                                 .with("DownTime", "1")
+                                 .with("DrugName", "'Amoxicillin'")
+                                 .with("Freight", "2.5")
+                                 .with("ListCost", "10.25")
+                                 .with("MarkupOut", "7")
+                                 .with("Packing", "100")
+                                 .with("SalesTax", "0")
+                                 .with("SupplierType", "'L'")
+                                 .with("VAT", "12")
+                                 .with("ClassificationCode", "3")
+                                 .with("SupplierCode", "'S01'")
+                                 .with("UnitOfMeasureCode", "4")
+                                 .with("ItemClassification", "'C1'")
+                                 .with("SeniorCitizenDiscounted", "0")
+                                 .with("stat", "'X'")
+                                 .select());
   db.procedure("Drug_GenericInfo",
                "SELECT ?1 AS GenericID, 'Amoxicillin' AS GenericName, 3 AS ClassificationID, "
                "'Penicillins' AS ClassificationName, 0 AS Status");
   db.procedure("Drug_ItemClassInfo",
                "SELECT ?1 AS ItemClassID, 'Antibiotics' AS ItemClassName, 'D' AS ItemClassType, "
                "'A' AS Status");
-  db.procedure("Drug_Invent",
-               "SELECT ?1 AS LocationCode, ?2 AS DrugCode, '12/31/2026' AS ExpiryDate, 1 AS MarkupIn, "
-               "2 AS MarkupOut, 100 AS Packing, 3 AS NetAmount, 4 AS QuantityIn, 5 AS QuantityOut, "
-               "250 AS OnHand, 6 AS OnOrder, 7 AS SellingPriceIn, 8 AS SellingPriceOut, 'A' AS Status, "
-               "9 AS AverageCost, 10 AS MinStockLevel, 4 AS UnitOfMeasureCode, 0 AS AdditionalCost, "
-               "'480' AS BarCode, 1 AS RateA, 2 AS RateB, 3 AS RateC, 4 AS RateD, 5 AS RateE, "
-               "6 AS OPRate, 0 AS MacDiscAmount, 0 AS MacDiscPercent, '01/31/2027' AS MacExpiryDate");
-  db.procedure("Drug_Location",
-               "SELECT ?1 AS LocationCode, 'Main pharmacy' AS Location, 'A' AS Status, "
-               "1 AS IsDispensingArea, 0 AS IsWareHouse, 1 AS AllowOrder, 1 AS AllowReceive, "
-               "'OPD' AS ClinicCode");
+  db.procedure("Drug_Invent", test::inventRow().with("OnHand", "250").with("MacExpiryDate", "'01/31/2027'").select());
+  db.procedure("Drug_Location", test::locationRow().with("Location", "'Main pharmacy'").select());
 
   ASSERT_EQ(call(drug, u"SearchDrug", {Variant(u"AMX500")}), Variant(true));
   EXPECT_EQ(call(drug, u"DrugName"), Variant(u"Amoxicillin"));
@@ -379,9 +382,13 @@ TEST_F(LateBinding, ReferenceLookupsByName) {
   db.procedure("Drug_ItemClassInfo",
                "SELECT ?1 AS ItemClassID, 'Analgesics' AS ItemClassName, 'D' AS ItemClassType, "
                "'A' AS Status WHERE ?1 = 'C1'");
-  db.procedure("Drug_Location",
-               "SELECT ?1 AS LocationCode, 'Ward 3' AS Location, 'A' AS Status, 0 AS IsDispensingArea, "
-               "1 AS IsWareHouse, 0 AS AllowOrder, -1 AS AllowReceive, 'W3' AS ClinicCode");
+  db.procedure("Drug_Location", test::locationRow()
+                                   .with("Location", "'Ward 3'")
+                                   .with("IsDispensingArea", "0")
+                                   .with("IsWareHouse", "1")
+                                   .with("AllowReceive", "-1")
+                                   .with("ClinicCode", "'W3'")
+                                   .select());
 
   RefPtr<Object> generic = createObject(u"Quillmere.Generic");
   // A text holding a number serves the 16-bit parameter.

@@ -14,6 +14,7 @@
 #include "quillmere/Error.h"
 #include "root/ModuleData.h"
 #include "support/CommandTrace.h"
+#include "support/RowFixtures.h"
 #include "support/TestDatabase.h"
 
 namespace quillmere::test {
@@ -31,37 +32,6 @@ class ClassesTest : public ::testing::Test {
 
   TestDatabase db;
   CommandTrace trace;
-};
-
-// One row of a procedure's answer as SQL: columns in order, each an SQL
-// expression, any of which a test may replace.
-class SqlRow {
- public:
-  SqlRow(std::initializer_list<std::pair<std::string, std::string>> columns) : columns_(columns) {}
-
-  SqlRow with(const std::string& column, const std::string& expression) const {
-    SqlRow copy = *this;
-    bool known = false;
-    for (auto& c : copy.columns_)
-      if (c.first == column) {
-        c.second = expression;
-        known = true;
-      }
-    if (!known) ADD_FAILURE() << "the row has no column " << column;
-    return copy;
-  }
-
-  std::string select() const {
-    std::string sql = "SELECT ";
-    for (const auto& c : columns_) {
-      if (&c != &columns_.front()) sql += ", ";
-      sql += c.second + " AS " + c.first;
-    }
-    return sql;
-  }
-
- private:
-  std::vector<std::pair<std::string, std::string>> columns_;
 };
 
 // The error that body raises; a test failure when it raises none.

@@ -14,50 +14,16 @@
 namespace quillmere::test {
 namespace {
 
-const SqlRow kInventRow{
-    {"LocationCode", "'20'"},
-    {"DrugCode", "'AMX500'"},
-    {"ExpiryDate", "'12/31/2026'"},
-    {"MarkupIn", "1.5"},
-    {"MarkupOut", "2.5"},
-    {"Packing", "10"},
-    {"NetAmount", "3.25"},
-    {"QuantityIn", "100"},
-    {"QuantityOut", "40"},
-    {"OnHand", "60"},
-    {"OnOrder", "5"},
-    {"SellingPriceIn", "4.75"},
-    {"SellingPriceOut", "5.75"},
-    {"Status", "' A '"},
-    {"AverageCost", "3.5"},
-    {"MinStockLevel", "12"},
-    {"UnitOfMeasureCode", "7"},
-    {"AdditionalCost", "0.5"},
-    {"BarCode", "' 4800123 '"},
-    {"RateA", "1.1"},
-    {"RateB", "1.2"},
-    {"RateC", "1.3"},
-    {"RateD", "1.4"},
-    {"RateE", "1.5"},
-    {"OPRate", "1.6"},
-    {"MacDiscAmount", "0.75"},
-    {"MacDiscPercent", "0.2"},
-    {"MacExpiryDate", "45000.5"},
-    // Not read: they let the procedure take the long form's four arguments.
-    {"IDNum", "?3"},
-    {"IsCash", "?4"},
-};
-
-const SqlRow kLocationRow{
-    {"LocationCode", "?1"},
-    {"Location", "'Main Pharmacy'"},
-    {"Status", "'A'"},
-    {"IsDispensingArea", "1"},
-    {"IsWareHouse", "0"},
-    {"AllowOrder", "1"},
-    {"AllowReceive", "0"},
-    {"ClinicCode", "'CL1'"},
-};
+// The values the checks below expect: literal codes, and texts padded to
+// show they are stored as they stand.
+const SqlRow& kInventRow() {
+  static const SqlRow row = inventRow()
+                                .with("LocationCode", "'20'")
+                                .with("DrugCode", "'AMX500'")
+                                .with("Status", "' A '")
+                                .with("BarCode", "' 4800123 '");
+  return row;
+}
 
 // How many of the row's properties, in the order the lookup stores them,
 // hold a new value rather than their preset (presetAll): the boundary
@@ -81,8 +47,8 @@ class InventSearch : public ClassesTest {
  protected:
   void SetUp() override {
     ClassesTest::SetUp();
-    db.procedure("Drug_Invent", kInventRow.select());
-    db.procedure("Drug_Location", kLocationRow.select());
+    db.procedure("Drug_Invent", kInventRow().select());
+    db.procedure("Drug_Location", locationRow().select());
   }
 
   std::vector<Text> inventCommands() const {
@@ -144,7 +110,7 @@ TEST_F(InventSearch, SwitchEightyNineChoosesTheCommandFormOnEveryCall) {
 }
 
 TEST_F(InventSearch, AFoundRowFillsTheTwentyEightPropertiesThenTheLocation) {
-  db.procedure("Drug_Invent", kInventRow.with("LocationCode", "'21'").with("UnitOfMeasureCode", "2.5").select());
+  db.procedure("Drug_Invent", kInventRow().with("LocationCode", "'21'").with("UnitOfMeasureCode", "2.5").select());
   auto inv = makeRef<Invent>();
   presetAll(*inv);
   inv->setFoundLocation(false);
@@ -201,7 +167,7 @@ TEST_F(InventSearch, AClientsOwnLocationIsTheOneFilled) {
 }
 
 TEST_F(InventSearch, NoRowChangesNothingAndLeavesTheLocationAlone) {
-  db.procedure("Drug_Invent", kInventRow.select() + " WHERE 0");
+  db.procedure("Drug_Invent", kInventRow().select() + " WHERE 0");
   auto inv = makeRef<Invent>();
   presetAll(*inv);
   inv->Location()->setLocationName(u"untouched");
@@ -213,8 +179,8 @@ TEST_F(InventSearch, NoRowChangesNothingAndLeavesTheLocationAlone) {
 }
 
 TEST_F(InventSearch, OnlyTheFirstOfSeveralRowsIsRead) {
-  db.procedure("Drug_Invent", kInventRow.select() + " UNION ALL " +
-                                  kInventRow.with("DrugCode", "'SECOND'").with("OnHand", "1").select());
+  db.procedure("Drug_Invent", kInventRow().select() + " UNION ALL " +
+                                  kInventRow().with("DrugCode", "'SECOND'").with("OnHand", "1").select());
   auto inv = makeRef<Invent>();
   EXPECT_TRUE(inv->Search(u"AMX500"));
   EXPECT_EQ(inv->DrugCode(), u"AMX500");
@@ -222,7 +188,7 @@ TEST_F(InventSearch, OnlyTheFirstOfSeveralRowsIsRead) {
 }
 
 TEST_F(InventSearch, AKnownItemAtAnUnknownLocationAnswersTrueWithoutLocation) {
-  db.procedure("Drug_Location", kLocationRow.select() + " WHERE 0");
+  db.procedure("Drug_Location", locationRow().select() + " WHERE 0");
   auto inv = makeRef<Invent>();
   inv->setFoundLocation(true);
   EXPECT_TRUE(inv->Search(u"AMX500"));
@@ -236,7 +202,7 @@ TEST_F(InventSearch, UnitOfMeasureCodeRoundsHalfToEven) {
   };
   for (const auto& [column, stored] : cases) {
     SCOPED_TRACE(column);
-    db.procedure("Drug_Invent", kInventRow.with("UnitOfMeasureCode", column).select());
+    db.procedure("Drug_Invent", kInventRow().with("UnitOfMeasureCode", column).select());
     auto inv = makeRef<Invent>();
     EXPECT_TRUE(inv->Search(u"AMX500"));
     EXPECT_EQ(inv->UnitOfMeasureID(), stored);
@@ -262,7 +228,7 @@ TEST_F(InventSearch, ABadColumnStopsTheRowAndPassesItsOwnErrorOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.column) + " = " + c.value);
-    db.procedure("Drug_Invent", kInventRow.with(c.column, c.value).select());
+    db.procedure("Drug_Invent", kInventRow().with(c.column, c.value).select());
     auto inv = makeRef<Invent>();
     presetAll(*inv);
     trace.clear();
@@ -296,7 +262,7 @@ TEST_F(InventSearch, NoLocationChildFailsAfterTheRowIsStored) {
 }
 
 TEST_F(InventSearch, TheLocationLookupsOwnFailurePassesThroughUnchanged) {
-  db.procedure("Drug_Location", kLocationRow.with("Status", "NULL").select());
+  db.procedure("Drug_Location", locationRow().with("Status", "NULL").select());
   auto inv = makeRef<Invent>();
   presetAll(*inv);
   inv->setFoundLocation(false);

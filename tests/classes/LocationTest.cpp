@@ -5,31 +5,25 @@
 #include "classes/ClassesFixture.h"
 #include "quillmere/Clinic.h"
 #include "quillmere/Location.h"
+#include "support/MemberWalk.h"
 
 namespace quillmere::test {
 namespace {
 
-const SqlRow kRow{
-    {"LocationCode", "?1"},
-    {"Location", "' Main Pharmacy '"},
-    {"Status", "'A'"},
-    {"IsDispensingArea", "1"},
-    {"IsWareHouse", "-1"},
-    {"AllowOrder", "0"},
-    {"AllowReceive", "1"},
-    {"ClinicCode", "'CL1'"},
-};
+// Each flag false, the opposite of its preset (presetAll), and a padded
+// name, so that storing and trimming both show.
+const SqlRow& kRow() {
+  static const SqlRow row = locationRow()
+                                .with("Location", "' Main Pharmacy '")
+                                .with("IsDispensingArea", "0")
+                                .with("IsWareHouse", "0")
+                                .with("AllowOrder", "0")
+                                .with("AllowReceive", "0");
+  return row;
+}
 
-void presetAll(Location& loc) {
-  loc.setLocationCode(u"old");
-  loc.setLocationName(u"old");
-  loc.setStatus(u"old");
-  loc.setIsDispensingArea(false);
-  loc.setIsWareHouse(false);
-  loc.setAllowOrder(true);
-  loc.setAllowReceive(false);
-  loc.setClinicCode(u"old");
-  loc.setFoundClinic(true);
+void presetAllOf(Location& loc) {
+  presetAll(loc);
   loc.Clinic()->setClinicCode(u"mine");
 }
 
@@ -37,23 +31,23 @@ class LocationSearch : public ClassesTest {
  protected:
   void SetUp() override {
     ClassesTest::SetUp();
-    db.procedure("Drug_Location", kRow.select());
+    db.procedure("Drug_Location", kRow().select());
   }
 };
 
 TEST_F(LocationSearch, AKnownCodeFillsTheEightPropertiesAndNothingElse) {
   auto loc = makeRef<Location>();
-  presetAll(*loc);
+  presetAllOf(*loc);
   RefPtr<Clinic> clinic = loc->Clinic();
   EXPECT_TRUE(loc->Search(u" 20 "));
   EXPECT_EQ(trace.commands(), std::vector<Text>{u"Inventory.dbo.Drug_Location ' 20 '"});
   EXPECT_EQ(loc->LocationCode(), u" 20 ");
   EXPECT_EQ(loc->LocationName(), u" Main Pharmacy ");
   EXPECT_EQ(loc->Status(), u"A");
-  EXPECT_TRUE(loc->IsDispensingArea());
-  EXPECT_TRUE(loc->IsWareHouse());
+  EXPECT_FALSE(loc->IsDispensingArea());
+  EXPECT_FALSE(loc->IsWareHouse());
   EXPECT_FALSE(loc->AllowOrder());
-  EXPECT_TRUE(loc->AllowReceive());
+  EXPECT_FALSE(loc->AllowReceive());
   EXPECT_EQ(loc->ClinicCode(), u"CL1");
   EXPECT_TRUE(loc->FoundClinic());
   EXPECT_EQ(loc->Clinic(), clinic);
@@ -61,24 +55,31 @@ TEST_F(LocationSearch, AKnownCodeFillsTheEightPropertiesAndNothingElse) {
   EXPECT_EQ(clinic->ClinicName(), u"");
 }
 
+// Every flag column, each into the property of its own name: a binding
+// that stores one flag's column into another's property shows.
 TEST_F(LocationSearch, BooleanColumnsFollowTheStandardConversion) {
   const std::pair<const char*, bool> cases[] = {
       {"1", true}, {"-1", true}, {"0", false}, {"2.5", true}, {"'True'", true}, {"'false'", false}, {"'0'", false},
   };
-  for (const auto& [value, expected] : cases) {
-    SCOPED_TRACE(value);
-    db.procedure("Drug_Location", kRow.with("AllowOrder", value).select());
+  for (const auto& column : kLocationColumns) {
     auto loc = makeRef<Location>();
-    loc->setAllowOrder(!expected);
-    EXPECT_TRUE(loc->Search(u"20"));
-    EXPECT_EQ(loc->AllowOrder(), expected);
+    if (automation::findMember(*loc->classInfo(), column.property)->type != automation::ValueType::Bool) continue;
+    const automation::Member* flag = automation::findMember(*loc->classInfo(), Text(column.column));
+    ASSERT_NE(flag, nullptr) << toUtf8(column.column) << " is no property's name";
+    for (const auto& [value, expected] : cases) {
+      SCOPED_TRACE(toUtf8(column.column) + " = " + value);
+      db.procedure("Drug_Location", kRow().with(toUtf8(column.column), value).select());
+      letProperty(*loc, *flag, Variant(!expected));
+      EXPECT_TRUE(loc->Search(u"20"));
+      EXPECT_EQ(getProperty(*loc, *flag), Variant(expected));
+    }
   }
 }
 
 TEST_F(LocationSearch, AnUnknownCodeAnswersFalseAndChangesNothing) {
-  db.procedure("Drug_Location", kRow.select() + " WHERE 0");
+  db.procedure("Drug_Location", kRow().select() + " WHERE 0");
   auto loc = makeRef<Location>();
-  presetAll(*loc);
+  presetAllOf(*loc);
   EXPECT_FALSE(loc->Search(u"99"));
   EXPECT_EQ(loc->LocationCode(), u"old");
   EXPECT_EQ(loc->LocationName(), u"old");
@@ -90,7 +91,7 @@ TEST_F(LocationSearch, AnUnknownCodeAnswersFalseAndChangesNothing) {
 
 TEST_F(LocationSearch, OnlyTheFirstOfSeveralRowsIsRead) {
   db.procedure("Drug_Location",
-               kRow.select() + " UNION ALL " + kRow.with("Location", "'second'").with("ClinicCode", "'CL2'").select());
+               kRow().select() + " UNION ALL " + kRow().with("Location", "'second'").with("ClinicCode", "'CL2'").select());
   auto loc = makeRef<Location>();
   EXPECT_TRUE(loc->Search(u"20"));
   EXPECT_EQ(loc->LocationName(), u" Main Pharmacy ");
@@ -105,19 +106,19 @@ TEST_F(LocationSearch, ABadColumnIsTheGeneralFailureAndStopsTheRow) {
   const Case cases[] = {{"Status", "NULL"}, {"IsDispensingArea", "'maybe'"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
-    db.procedure("Drug_Location", kRow.with(c.column, c.value).select());
+    db.procedure("Drug_Location", kRow().with(c.column, c.value).select());
     auto loc = makeRef<Location>();
-    presetAll(*loc);
+    presetAllOf(*loc);
     const long live = Object::liveObjects();
     expectStandardFailure(errorOf([&] { loc->Search(u"20"); }), u"Location:Search Method");
     EXPECT_EQ(Object::liveObjects(), live) << "the lookup's own result set is released";
     EXPECT_EQ(loc->LocationCode(), u"20");
     EXPECT_EQ(loc->LocationName(), u" Main Pharmacy ");
     EXPECT_EQ(loc->Status(), std::string(c.column) == "Status" ? u"old" : u"A");
-    EXPECT_FALSE(loc->IsDispensingArea());
-    EXPECT_FALSE(loc->IsWareHouse());
+    EXPECT_TRUE(loc->IsDispensingArea());
+    EXPECT_TRUE(loc->IsWareHouse());
     EXPECT_TRUE(loc->AllowOrder());
-    EXPECT_FALSE(loc->AllowReceive());
+    EXPECT_TRUE(loc->AllowReceive());
     EXPECT_EQ(loc->ClinicCode(), u"old");
   }
 }
@@ -125,7 +126,7 @@ TEST_F(LocationSearch, ABadColumnIsTheGeneralFailureAndStopsTheRow) {
 TEST_F(LocationSearch, WithoutAnOpenConnectionTheClientGetsTheGeneralFailure) {
   closeConnection();
   auto loc = makeRef<Location>();
-  presetAll(*loc);
+  presetAllOf(*loc);
   expectStandardFailure(errorOf([&] { loc->Search(u"20"); }), u"Location:Search Method");
   EXPECT_EQ(loc->LocationCode(), u"old");
 }

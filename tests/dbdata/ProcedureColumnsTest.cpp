@@ -3,27 +3,35 @@
 // the component sends.
 #include "DemoFixture.h"
 
+#include "drug/DrugRow.h"
+#include "inventory/InventRow.h"
+#include "inventory/LocationRow.h"
 #include "quillmere/Convert.h"
+#include "quillmere/Invent.h"
 
 namespace quillmere::test {
 namespace {
 
 using Columns = std::vector<Text>;
 
-const Columns kDrugInfo = {
-    u"Category", u"Description", u"DownTime", u"DrugCode", u"DrugName", u"Freight", u"GenericCode",
-    u"GenericName", u"ListCost", u"MarkupIn", u"MarkupOut", u"Packing", u"SalesTax", u"Status",
-    u"SupplierType", u"VAT", u"ClassificationCode", u"SupplierCode", u"OralOrInjectible",
-    u"UnitOfMeasureCode", u"ItemClassification", u"ItemClassificationName", u"SeniorCitizenDiscounted",
-    u"stat"};
-const Columns kDrugInvent = {
-    u"LocationCode", u"DrugCode", u"ExpiryDate", u"MarkupIn", u"MarkupOut", u"Packing", u"NetAmount",
-    u"QuantityIn", u"QuantityOut", u"OnHand", u"OnOrder", u"SellingPriceIn", u"SellingPriceOut", u"Status",
-    u"AverageCost", u"MinStockLevel", u"UnitOfMeasureCode", u"AdditionalCost", u"BarCode", u"RateA",
-    u"RateB", u"RateC", u"RateD", u"RateE", u"OPRate", u"MacDiscAmount", u"MacDiscPercent",
-    u"MacExpiryDate"};
-const Columns kDrugLocation = {u"LocationCode", u"Location", u"Status", u"IsDispensingArea",
-                               u"IsWareHouse", u"AllowOrder", u"AllowReceive", u"ClinicCode"};
+// The columns a lookup reads, in the order it stores them.
+template <class Record, std::size_t... N>
+Columns boundColumns(const ColumnBinding<Record> (&... segments)[N]) {
+  Columns out;
+  (..., [&] {
+    for (const auto& c : segments) out.push_back(c.column);
+  }());
+  return out;
+}
+
+// stat is read by the item lookup apart from its bindings.
+const Columns kDrugInfo = [] {
+  Columns out = boundColumns(kItemUpToGeneric, kItemUpToClassification, kItemAfterStock);
+  out.push_back(u"stat");
+  return out;
+}();
+const Columns kDrugInvent = boundColumns(kInventColumns);
+const Columns kDrugLocation = boundColumns(kLocationColumns);
 const Columns kItemClass = {u"ItemClassID", u"ItemClassName", u"ItemClassType", u"Status"};
 const Columns kGeneric = {u"GenericID", u"GenericName", u"ClassificationID", u"ClassificationName", u"Status"};
 const Columns kCounters = {u"DispensingChargeSlip", u"MacChargeSlip", u"CashChargeSlip", u"CreditMemo",
@@ -136,20 +144,11 @@ TEST_F(DemoDatabaseTest, EveryStockRowReadsAsTheComponentConvertsIt) {
 
     Answer invent = query(call(u"Drug_Invent").text(location).text(item).trailingBlank().str());
     ASSERT_EQ(invent.rows.size(), 1u);
-    for (std::size_t c = 0; c < invent.columns.size(); ++c) {
-      const Text& name = invent.columns[c];
-      const Variant& v = invent.rows[0][c];
-      SCOPED_TRACE(u8(name));
-      if (name == u"ExpiryDate") {
-        EXPECT_NO_THROW(toDate(v));
-      } else if (name == u"UnitOfMeasureCode") {
-        EXPECT_NO_THROW(toInt16(v));
-      } else if (name == u"LocationCode" || name == u"DrugCode" || name == u"Status" || name == u"BarCode" ||
-                 name == u"MacExpiryDate") {
-        EXPECT_NO_THROW(toText(v));
-      } else {
-        EXPECT_NO_THROW(toDouble(v));
-      }
+    // Through the lookup's own conversions.
+    auto inv = makeRef<Invent>();
+    for (const auto& c : kInventColumns) {
+      SCOPED_TRACE(u8(c.column));
+      EXPECT_NO_THROW(c.assign(*inv, invent.at(0, c.column)));
     }
     Answer place = query(call(u"Drug_Location").text(location).str());
     ASSERT_EQ(place.rows.size(), 1u);

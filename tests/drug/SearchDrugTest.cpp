@@ -11,31 +11,115 @@
 #include "quillmere/Generic.h"
 #include "quillmere/Invent.h"
 #include "quillmere/Location.h"
+#include "support/MemberWalk.h"
+#include "support/RowFixtures.h"
 
 namespace quillmere::test {
 namespace {
 
-// Two rows for AMX500: the lookup must read the first only.
-constexpr const char* kItems = R"sql(
-CREATE TABLE drug_info(code, Category, Description, DownTime, DrugCode, DrugName, Freight,
-  GenericCode, GenericName, ListCost, MarkupIn, MarkupOut, Packing, SalesTax, Status,
-  SupplierType, VAT, ClassificationCode, SupplierCode, OralOrInjectible, UnitOfMeasureCode,
-  ItemClassification, ItemClassificationName, SeniorCitizenDiscounted, stat);
-INSERT INTO drug_info VALUES('AMX500', 'Antibiotic', 'Amoxicillin 500 mg capsule', 1.5,
-  'AMX500', 'Amoxil', 2.25, '12', 'Amoxicillin', 10.5, 0.1, 0.2, 100, 0.12, 1,
-  'L', 0.125, 7, 'SUP01', 'O', 3, 'CAP', 'Capsules', 1, NULL);
-INSERT INTO drug_info VALUES('AMX500', 'Second', 'Second row', 9, 'AMX500', 'Second row', 9,
-  '99', 'Second', 9, 9, 9, 9, 9, 0, 'S', 9, 9, 'SUP99', 'S', 9, 'S', 'Second', 0, 'E');
+// Two rows for AMX500: the lookup must read the first only. code is what
+// the procedure selects by.
+const SqlRow& kItem() {
+  static const SqlRow row = boundRow(
+                                {
+                                    {"Category", "'Antibiotic'"},
+                                    {"Description", "'Amoxicillin 500 mg capsule'"},
+                                    {"DownTime", "1.5"},
+                                    {"DrugCode", "'AMX500'"},
+                                    {"DrugName", "'Amoxil'"},
+                                    {"Freight", "2.25"},
+                                    {"GenericCode", "'12'"},
+                                    {"GenericName", "'Amoxicillin'"},
+                                    {"ListCost", "10.5"},
+                                    {"MarkupIn", "0.1"},
+                                    {"MarkupOut", "0.2"},
+                                    {"Packing", "100"},
+                                    {"SalesTax", "0.12"},
+                                    {"Status", "1"},
+                                    {"SupplierType", "'L'"},
+                                    {"VAT", "0.125"},
+                                    {"ClassificationCode", "7"},
+                                    {"SupplierCode", "'SUP01'"},
+                                    {"OralOrInjectible", "'O'"},
+                                    {"UnitOfMeasureCode", "3"},
+                                    {"ItemClassification", "'CAP'"},
+                                    {"ItemClassificationName", "'Capsules'"},
+                                    {"SeniorCitizenDiscounted", "1"},
+                                },
+                                kItemUpToGeneric, kItemUpToClassification, kItemAfterStock)
+                                .plus("code", "'AMX500'")
+                                .plus("stat", "NULL");
+  return row;
+}
 
-CREATE TABLE stock(LocationCode, DrugCode, ExpiryDate, MarkupIn, MarkupOut, Packing, NetAmount,
-  QuantityIn, QuantityOut, OnHand, OnOrder, SellingPriceIn, SellingPriceOut, Status,
-  AverageCost, MinStockLevel, UnitOfMeasureCode, AdditionalCost, BarCode, RateA, RateB, RateC,
-  RateD, RateE, OPRate, MacDiscAmount, MacDiscPercent, MacExpiryDate);
-INSERT INTO stock VALUES('20', 'AMX500', 46387, 0.1, 0.2, 100, 8.5, 500, 380, 120, 0, 12, 13,
-  'A', 8, 50, 3, 0, '4800001', 1, 2, 3, 4, 5, 6, 0, 0, '12/31/2027');
-INSERT INTO stock VALUES('30', 'AMX500', 46387, 0.1, 0.2, 100, 8.5, 60, 15, 45, 0, 12, 13,
-  'A', 8, 50, 3, 0, '4800001', 1, 2, 3, 4, 5, 6, 0, 0, '12/31/2027');
-)sql";
+const SqlRow& kSecondItem() {
+  static const SqlRow row = boundRow(
+                                {
+                                    {"Category", "'Second'"},
+                                    {"Description", "'Second row'"},
+                                    {"DownTime", "9"},
+                                    {"DrugCode", "'AMX500'"},
+                                    {"DrugName", "'Second row'"},
+                                    {"Freight", "9"},
+                                    {"GenericCode", "'99'"},
+                                    {"GenericName", "'Second'"},
+                                    {"ListCost", "9"},
+                                    {"MarkupIn", "9"},
+                                    {"MarkupOut", "9"},
+                                    {"Packing", "9"},
+                                    {"SalesTax", "9"},
+                                    {"Status", "0"},
+                                    {"SupplierType", "'S'"},
+                                    {"VAT", "9"},
+                                    {"ClassificationCode", "9"},
+                                    {"SupplierCode", "'SUP99'"},
+                                    {"OralOrInjectible", "'S'"},
+                                    {"UnitOfMeasureCode", "9"},
+                                    {"ItemClassification", "'S'"},
+                                    {"ItemClassificationName", "'Second'"},
+                                    {"SeniorCitizenDiscounted", "0"},
+                                },
+                                kItemUpToGeneric, kItemUpToClassification, kItemAfterStock)
+                                .plus("code", "'AMX500'")
+                                .plus("stat", "'E'");
+  return row;
+}
+
+// The stock at location 20, a table so that the procedure answers by location.
+const SqlRow& kStock() {
+  static const SqlRow row = boundRow({
+                                                         {"LocationCode", "'20'"},
+                                                         {"DrugCode", "'AMX500'"},
+                                                         {"ExpiryDate", "46387"},
+                                                         {"MarkupIn", "0.1"},
+                                                         {"MarkupOut", "0.2"},
+                                                         {"Packing", "100"},
+                                                         {"NetAmount", "8.5"},
+                                                         {"QuantityIn", "500"},
+                                                         {"QuantityOut", "380"},
+                                                         {"OnHand", "120"},
+                                                         {"OnOrder", "0"},
+                                                         {"SellingPriceIn", "12"},
+                                                         {"SellingPriceOut", "13"},
+                                                         {"Status", "'A'"},
+                                                         {"AverageCost", "8"},
+                                                         {"MinStockLevel", "50"},
+                                                         {"UnitOfMeasureCode", "3"},
+                                                         {"AdditionalCost", "0"},
+                                                         {"BarCode", "'4800001'"},
+                                                         {"RateA", "1"},
+                                                         {"RateB", "2"},
+                                                         {"RateC", "3"},
+                                                         {"RateD", "4"},
+                                                         {"RateE", "5"},
+                                                         {"OPRate", "6"},
+                                                         {"MacDiscAmount", "0"},
+                                                         {"MacDiscPercent", "0"},
+                                                         {"MacExpiryDate", "'12/31/2027'"},
+                                                     },
+                                     kInventColumns);
+  return row;
+}
 
 class SearchDrugTest : public DrugFixture {
  public:
@@ -49,7 +133,14 @@ class SearchDrugTest : public DrugFixture {
     db.exec(
         "DROP TABLE IF EXISTS drug_info; DROP TABLE IF EXISTS stock;"
         "DELETE FROM procedures; DELETE FROM tbInvSwitch;");
-    db.exec(kItems);
+    db.exec("CREATE TABLE drug_info AS " + kItem().select() + " UNION ALL " + kSecondItem().select());
+    db.exec("CREATE TABLE stock AS " + kStock().select() + " UNION ALL " +
+            kStock()
+                .with("LocationCode", "'30'")
+                .with("QuantityIn", "60")
+                .with("QuantityOut", "15")
+                .with("OnHand", "45")
+                .select());
     db.procedure("Drug_Info",
                  "SELECT * FROM drug_info WHERE code = ?1 AND ?2 IS NOT NULL ORDER BY rowid");
     db.procedure("Drug_GenericInfo",
@@ -59,10 +150,7 @@ class SearchDrugTest : public DrugFixture {
                  "SELECT ?1 AS ItemClassID, 'Capsules' AS ItemClassName, "
                  "'O' AS ItemClassType, 'A' AS Status");
     db.procedure("Drug_Invent", "SELECT * FROM stock WHERE LocationCode = ?1 AND DrugCode = ?2");
-    db.procedure("Drug_Location",
-                 "SELECT ?1 AS LocationCode, 'Main Pharmacy' AS Location, 'A' AS Status, "
-                 "1 AS IsDispensingArea, 0 AS IsWareHouse, 1 AS AllowOrder, "
-                 "1 AS AllowReceive, 'C1' AS ClinicCode");
+    db.procedure("Drug_Location", locationRow().with("AllowReceive", "1").with("ClinicCode", "'C1'").select());
     drug = makeRef<Drug>();
   }
 
@@ -70,26 +158,11 @@ class SearchDrugTest : public DrugFixture {
     db.exec("UPDATE drug_info SET " + column + " = " + sqlValue + " WHERE rowid = 1");
   }
 
-  // Values no row holds, so that what a lookup stored shows.
-  void fillWithOldValues() {
-    for (auto set :
-         {&Drug::setCategory, &Drug::setDescription, &Drug::setDrugCode, &Drug::setDrugName,
-          &Drug::setGenericCode, &Drug::setGenericName, &Drug::setSupplierType,
-          &Drug::setSupplierCode, &Drug::setOralOrInjectible, &Drug::setItemClassification,
-          &Drug::setItemClassificationName, &Drug::setLocationCode})
-      (drug.get()->*set)(u"old");
-    for (auto set : {&Drug::setDownTime, &Drug::setFreight, &Drug::setListCost, &Drug::setMarkupIn,
-                     &Drug::setMarkupOut, &Drug::setPacking, &Drug::setSalesTax, &Drug::setVAT})
-      (drug.get()->*set)(-1);
-    drug->setClassificationCode(-1);
-    drug->setUnitOfMeasureID(-1);
-  }
-
   RefPtr<Drug> drug;
 };
 
 TEST_F(SearchDrugTest, FoundRowFillsTheRecordAndItsChildren) {
-  fillWithOldValues();
+  presetAll(*drug, false);
   ASSERT_TRUE(drug->SearchDrug(u"AMX500"));
 
   EXPECT_EQ(drug->Category(), u"Antibiotic");
@@ -140,7 +213,7 @@ TEST_F(SearchDrugTest, NullColumnsGiveZeroOrEmptyText) {
         "GenericName", "SupplierType", "SupplierCode", "OralOrInjectible", "ItemClassification",
         "ItemClassificationName"})
     setColumn(column, "NULL");
-  fillWithOldValues();
+  presetAll(*drug, false);
   ASSERT_TRUE(drug->SearchDrug(u"AMX500"));
 
   for (auto get : {&Drug::DownTime, &Drug::Freight, &Drug::ListCost, &Drug::MarkupIn,
@@ -387,7 +460,7 @@ TEST_F(SearchDrugTest, FailurePartWayKeepsEarlierStepsAndReachesTheClient) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     load();
-    fillWithOldValues();
+    presetAll(*drug, false);
     c.breakIt(*this);
 
     const Error e = errorOf([&] { drug->SearchDrug(u"AMX500", u"20", true); });

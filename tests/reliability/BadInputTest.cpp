@@ -159,15 +159,11 @@ TEST_F(ReliabilityTest, ASixteenBitColumnAtAndPastItsLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
-    db.procedure("Drug_Invent",
-                 std::string("SELECT ?1 AS LocationCode, ?2 AS DrugCode, 45000 AS ExpiryDate, 1 AS MarkupIn, "
-                             "1 AS MarkupOut, 1 AS Packing, 1 AS NetAmount, 1 AS QuantityIn, 1 AS QuantityOut, "
-                             "1 AS OnHand, 1 AS OnOrder, 1 AS SellingPriceIn, 1 AS SellingPriceOut, 'A' AS Status, "
-                             "1 AS AverageCost, 1 AS MinStockLevel, ") +
-                     c.sql +
-                     " AS UnitOfMeasureCode, 1 AS AdditionalCost, 'B' AS BarCode, 1 AS RateA, 1 AS RateB, "
-                     "1 AS RateC, 1 AS RateD, 1 AS RateE, 1 AS OPRate, 1 AS MacDiscAmount, 1 AS MacDiscPercent, "
-                     "'m' AS MacExpiryDate");
+    db.procedure("Drug_Invent", inventRow()
+                                    .with("UnitOfMeasureCode", c.sql)
+                                    .with("MinStockLevel", "1")
+                                    .with("AdditionalCost", "1")
+                                    .select());
     auto inv = makeRef<Invent>();
     inv->setUnitOfMeasureID(-7);
     inv->setAdditionalCost(-7);

@@ -31,9 +31,11 @@ std::vector<std::unique_ptr<TestDatabase>> databasesNamingTheirThread() {
   for (int t = 0; t < kThreads; ++t) {
     auto db = std::make_unique<TestDatabase>();
     installProcedures(*db);
-    db->procedure("Drug_Location", "SELECT ?1 AS LocationCode, 'thread " + std::to_string(t) +
-                                       "' AS Location, 'A' AS Status, 1 AS IsDispensingArea, 0 AS IsWareHouse, "
-                                       "0 AS AllowOrder, 0 AS AllowReceive, 'CL' AS ClinicCode");
+    db->procedure("Drug_Location", locationRow()
+                                       .with("Location", "'thread " + std::to_string(t) + "'")
+                                       .with("AllowOrder", "0")
+                                       .with("ClinicCode", "'CL'")
+                                       .select());
     db->exec("UPDATE counters SET CashChargeSlip = " + std::to_string(1000 * (t + 1)));
     dbs.push_back(std::move(db));
   }

@@ -84,9 +84,11 @@ inline bool sameValue(const Variant& a, const Variant& b) {
 }
 
 // Every stored property set to its preset value, so that what a lookup
-// changed and what it left alone both show.
-inline void presetAll(Object& obj) {
-  for (const auto* m : valueProperties(obj)) letProperty(obj, *m, presetValue(m->type));
+// changed and what it left alone both show. Flags take the value given, for
+// a row whose flags are mostly true.
+inline void presetAll(Object& obj, bool flags = true) {
+  for (const auto* m : valueProperties(obj))
+    letProperty(obj, *m, m->type == automation::ValueType::Bool ? Variant(flags) : presetValue(m->type));
 }
 
 inline void expectFresh(Object& obj) {
