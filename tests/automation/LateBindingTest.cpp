@@ -223,12 +223,8 @@ TEST_F(LateBinding, SearchDrugFillsTheDrugAndItsChildren) {
                                  .with("SeniorCitizenDiscounted", "0")
                                  .with("stat", "'X'")
                                  .select());
-  db.procedure("Drug_GenericInfo",
-               "SELECT ?1 AS GenericID, 'Amoxicillin' AS GenericName, 3 AS ClassificationID, "
-               "'Penicillins' AS ClassificationName, 0 AS Status");
-  db.procedure("Drug_ItemClassInfo",
-               "SELECT ?1 AS ItemClassID, 'Antibiotics' AS ItemClassName, 'D' AS ItemClassType, "
-               "'A' AS Status");
+  db.procedure("Drug_GenericInfo", test::genericRow().select());
+  db.procedure("Drug_ItemClassInfo", test::itemClassRow().select());
   db.procedure("Drug_Invent", test::inventRow().with("OnHand", "250").with("MacExpiryDate", "'01/31/2027'").select());
   db.procedure("Drug_Location", test::locationRow().with("Location", "'Main pharmacy'").select());
 
@@ -376,12 +372,13 @@ TEST_F(LateBinding, RevokeAndQuantityQueriesByName) {
 }
 
 TEST_F(LateBinding, ReferenceLookupsByName) {
-  db.procedure("Drug_GenericInfo",
-               "SELECT ?1 AS GenericID, 'Paracetamol' AS GenericName, 2 AS ClassificationID, "
-               "'Analgesics' AS ClassificationName, 0 AS Status");
+  db.procedure("Drug_GenericInfo", test::genericRow()
+                                       .with("GenericName", "'Paracetamol'")
+                                       .with("ClassificationID", "2")
+                                       .with("ClassificationName", "'Analgesics'")
+                                       .select());
   db.procedure("Drug_ItemClassInfo",
-               "SELECT ?1 AS ItemClassID, 'Analgesics' AS ItemClassName, 'D' AS ItemClassType, "
-               "'A' AS Status WHERE ?1 = 'C1'");
+               test::itemClassRow().with("ItemClassName", "'Analgesics'").select() + " WHERE ?1 = 'C1'");
   db.procedure("Drug_Location", test::locationRow()
                                    .with("Location", "'Ward 3'")
                                    .with("IsDispensingArea", "0")

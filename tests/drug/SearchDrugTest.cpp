@@ -143,12 +143,9 @@ class SearchDrugTest : public DrugFixture {
                 .select());
     db.procedure("Drug_Info",
                  "SELECT * FROM drug_info WHERE code = ?1 AND ?2 IS NOT NULL ORDER BY rowid");
-    db.procedure("Drug_GenericInfo",
-                 "SELECT CAST(?1 AS INTEGER) AS GenericID, 'Amoxicillin' AS GenericName, "
-                 "3 AS ClassificationID, 'Penicillins' AS ClassificationName, 0 AS Status");
+    db.procedure("Drug_GenericInfo", genericRow().with("GenericID", "CAST(?1 AS INTEGER)").select());
     db.procedure("Drug_ItemClassInfo",
-                 "SELECT ?1 AS ItemClassID, 'Capsules' AS ItemClassName, "
-                 "'O' AS ItemClassType, 'A' AS Status");
+                 itemClassRow().with("ItemClassName", "'Capsules'").with("ItemClassType", "'O'").select());
     db.procedure("Drug_Invent", "SELECT * FROM stock WHERE LocationCode = ?1 AND DrugCode = ?2");
     db.procedure("Drug_Location", locationRow().with("AllowReceive", "1").with("ClinicCode", "'C1'").select());
     drug = makeRef<Drug>();
@@ -407,10 +404,12 @@ TEST_F(SearchDrugTest, FailurePartWayKeepsEarlierStepsAndReachesTheClient) {
        }},
       {"generic lookup fails",
        [](SearchDrugTest& t) {
-         t.db.procedure("Drug_GenericInfo",
-                        "SELECT CAST(?1 AS INTEGER) AS GenericID, 'G' AS GenericName, "
-                        "40000 AS ClassificationID, "
-                        "'C' AS ClassificationName, 0 AS Status");
+         t.db.procedure("Drug_GenericInfo", genericRow()
+                                                .with("GenericID", "CAST(?1 AS INTEGER)")
+                                                .with("GenericName", "'G'")
+                                                .with("ClassificationID", "40000")
+                                                .with("ClassificationName", "'C'")
+                                                .select());
        },
        6, u"Generic.Search",
        [](const Drug& d) {

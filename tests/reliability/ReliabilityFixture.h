@@ -26,11 +26,8 @@ inline constexpr std::int32_t kStandardFailure = -2147211505;
 // one-line bodies over small tables.
 inline void installProcedures(TestDatabase& db) {
   db.procedure("Drug_Location", locationRow().with("IsWareHouse", "1").with("AllowReceive", "1").with("ClinicCode", "'CL9'").select());
-  db.procedure("Drug_ItemClassInfo",
-               "SELECT ?1 AS ItemClassID, 'Antibiotics' AS ItemClassName, 'T' AS ItemClassType, 'A' AS Status");
-  db.procedure("Drug_GenericInfo",
-               "SELECT ?1 AS GenericID, 'Amoxicillin' AS GenericName, 3 AS ClassificationID, "
-               "'Penicillins' AS ClassificationName, 0 AS Status");
+  db.procedure("Drug_ItemClassInfo", itemClassRow().with("ItemClassType", "'T'").select());
+  db.procedure("Drug_GenericInfo", genericRow().select());
   db.procedure("Drug_Invent", inventRow().select());
   db.exec(
       "CREATE TABLE counters(DispensingChargeSlip, MacChargeSlip, CashChargeSlip, CreditMemo, DispensingCSR, "

@@ -15,6 +15,8 @@
 #include "drug/DrugRow.h"
 #include "inventory/InventRow.h"
 #include "inventory/LocationRow.h"
+#include "reference/ClassificationRow.h"
+#include "reference/GenericRow.h"
 #include "quillmere/Object.h"
 #include "quillmere/Text.h"
 
@@ -187,6 +189,29 @@ inline SqlRow drugRow() {
                   kItemUpToGeneric, kItemUpToClassification, kItemAfterStock)
       .plus("stat", "'A'")
       .plus("At", "?2");
+}
+
+// Drug_GenericInfo's row for the generic number it was asked for.
+inline SqlRow genericRow() {
+  return boundRow({
+                      {"GenericID", "?1"},
+                      {"GenericName", "'Amoxicillin'"},
+                      {"ClassificationID", "3"},
+                      {"ClassificationName", "'Penicillins'"},
+                      {"Status", "0"},
+                  },
+                  kGenericColumns);
+}
+
+// Drug_ItemClassInfo's row for the classification it was asked for.
+inline SqlRow itemClassRow() {
+  return boundRow({
+                      {"ItemClassID", "?1"},
+                      {"ItemClassName", "'Antibiotics'"},
+                      {"ItemClassType", "'D'"},
+                      {"Status", "'A'"},
+                  },
+                  kClassificationColumns);
 }
 
 }  // namespace quillmere::test
