@@ -33,4 +33,9 @@ QUILLMERE_API Text trimSpaces(TextView text);
 // ASCII-only case folding, as used for keywords and member names.
 QUILLMERE_API bool equalsIgnoreCase(TextView a, TextView b) noexcept;
 
+// Whether text begins with prefix, folding case as equalsIgnoreCase does.
+inline bool startsWithIgnoreCase(TextView text, TextView prefix) noexcept {
+  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
 }  // namespace quillmere

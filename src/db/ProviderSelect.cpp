@@ -20,10 +20,6 @@ constexpr char16_t kSource[] = u"Quillmere.Connection";
 // follow: "SQLOLEDB.1", "SQLNCLI11", "MSOLEDBSQL19").
 constexpr std::array<TextView, 3> kSqlServerProviders{u"SQLOLEDB", u"SQLNCLI", u"MSOLEDBSQL"};
 
-bool startsWithIgnoreCase(TextView s, TextView prefix) {
-  return s.size() >= prefix.size() && equalsIgnoreCase(s.substr(0, prefix.size()), prefix);
-}
-
 bool namesOdbc(const ConnectionString& cs) {
   if (cs.has({u"Driver", u"DSN", u"FileDSN"})) return true;
   const auto provider = cs.get({u"Provider"});

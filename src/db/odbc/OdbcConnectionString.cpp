@@ -126,10 +126,6 @@ const KeywordRule* findIn(const std::array<KeywordRule, N>& rules, TextView key)
   return nullptr;
 }
 
-bool startsWithIgnoreCase(TextView text, TextView prefix) {
-  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool containsIgnoreCase(TextView text, TextView part) {
   for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
     if (equalsIgnoreCase(text.substr(i, part.size()), part)) return true;

@@ -63,10 +63,6 @@ int busyTimeoutMs(const ConnectionString& cs) {
   return static_cast<int>(ms);
 }
 
-bool startsWithIgnoreCase(TextView s, TextView prefix) {
-  return s.size() >= prefix.size() && equalsIgnoreCase(s.substr(0, prefix.size()), prefix);
-}
-
 std::filesystem::path pathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
 
 // The file a Data Source names: a path, or a "file:" URI's path (its

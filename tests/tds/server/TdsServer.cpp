@@ -57,10 +57,6 @@ struct Script {
   Answer answer;
 };
 
-bool startsWithIgnoreCase(TextView text, TextView prefix) {
-  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 Text trimmedStart(TextView t) {
   std::size_t i = 0;
   while (i < t.size() && (t[i] == u' ' || t[i] == u'\t' || t[i] == u'\r' || t[i] == u'\n')) ++i;
