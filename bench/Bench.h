@@ -59,16 +59,25 @@ inline std::string columnText(sqlite3_stmt* s, int i) {
 }
 
 // ---------------------------------------------------------------------------
-// Heap accounting (Memory.cpp): every operator new of the program is
-// counted by its usable size.
+// Heap accounting (Memory.cpp): while a HeapCounter::Scope is alive, every
+// operator new and delete of the program is counted by its usable size.
+// Outside one, new and delete go straight to malloc and free: the timed
+// benchmarks must not pay for accounting that only the memory figures need
+// (the floors allocate little through operator new, the component a lot).
 
 struct HeapCounter {
-  static std::size_t current() noexcept;
-  static std::size_t peak() noexcept;
-  static std::uint64_t allocations() noexcept;
-  // Makes the peak the current size, so that peak() - current() before a
-  // call is what the call added at its highest.
-  static void resetPeak() noexcept;
+  // Counting starts at zero when the scope opens: current() is what the
+  // heap grew by since (negative when more was freed than allocated),
+  // peak() the highest it grew to.
+  class Scope {
+   public:
+    Scope() noexcept;
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+  };
+  static std::int64_t current() noexcept;
+  static std::int64_t peak() noexcept;
 };
 
 // ---------------------------------------------------------------------------

@@ -156,6 +156,7 @@ bool InventFloor::search(const std::string& drug, const std::string& location, c
     if (!step.row()) return false;
     sqlite3_stmt* s = invent_;
     readText(s, 0, row.locationCode);
+    readText(s, 0, row.locationKey);
     readText(s, 1, row.drugCode);
     readText(s, 2, row.expiryDate);
     double* numbers[] = {&row.markupIn, &row.markupOut, &row.packing, &row.netAmount, &row.quantityIn,
@@ -173,7 +174,7 @@ bool InventFloor::search(const std::string& drug, const std::string& location, c
     for (int i = 0; i < 8; ++i) *rates[i] = sqlite3_column_double(s, 19 + i);
     readText(s, 27, row.macExpiry);
   }
-  row.foundLocation = location_.search(row.locationCode, row.location);
+  row.foundLocation = location_.search(row.locationKey, row.location);
   return true;
 }
 
@@ -216,9 +217,11 @@ bool DrugFloor::search(const std::string& drug, const std::string& location, con
     readText(s, 1, row.description);
     row.downTime = sqlite3_column_double(s, 2);
     readText(s, 3, row.drugCode);
+    readText(s, 3, row.drugKey);
     readText(s, 4, row.drugName);
     row.freight = sqlite3_column_double(s, 5);
     readText(s, 6, row.genericCode);
+    readText(s, 6, row.genericKey);
     readText(s, 7, row.genericName);
     row.listCost = sqlite3_column_double(s, 8);
     row.markupIn = sqlite3_column_double(s, 9);
@@ -233,11 +236,12 @@ bool DrugFloor::search(const std::string& drug, const std::string& location, con
     readText(s, 18, row.oralOrInjectible);
     row.unitOfMeasure = sqlite3_column_int64(s, 19);
     readText(s, 20, row.itemClassification);
+    readText(s, 20, row.classKey);
     readText(s, 21, row.itemClassificationName);
     row.seniorCitizenDiscounted = sqlite3_column_int64(s, 22);
     readText(s, 23, row.stat);
   }
-  bindText(generic_, 1, row.genericCode);
+  bindText(generic_, 1, row.genericKey);
   {
     Step step(generic_);
     if (step.row()) {
@@ -248,7 +252,7 @@ bool DrugFloor::search(const std::string& drug, const std::string& location, con
       row.genericStatus = sqlite3_column_int64(generic_, 4);
     }
   }
-  bindText(itemClass_, 1, row.itemClassification);
+  bindText(itemClass_, 1, row.classKey);
   {
     Step step(itemClass_);
     if (step.row()) {
@@ -258,7 +262,7 @@ bool DrugFloor::search(const std::string& drug, const std::string& location, con
       readText(itemClass_, 3, row.itemClassStatus);
     }
   }
-  row.foundInvent = invent_.search(row.drugCode, location, idNum, cash, row.invent);
+  row.foundInvent = invent_.search(row.drugKey, location, idNum, cash, row.invent);
   row.warningsOn = warnings_.on();
   return true;
 }
@@ -298,6 +302,11 @@ void appendUtf16(const unsigned char* p, std::size_t n, std::u16string& out) {
     }
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+void readText(sqlite3_stmt* s, int i, std::u16string& out) {
+  out.clear();
+  appendUtf16(sqlite3_column_text(s, i), static_cast<std::size_t>(sqlite3_column_bytes(s, i)), out);
 }
 
 void appendRow(sqlite3_stmt* s, RawRows& out) {

@@ -4,8 +4,11 @@
 // A floor prepares each statement once (the stored body of the procedure,
 // or the switch query as the provider adapts it), binds the same values the
 // component's call text carries, steps, reads the columns the member keeps
-// into plain C++ values (UTF-8 text in std::string as SQLite hands it out,
-// numbers as int64 or double) and resets. It opens the database with the
+// into plain C++ values and resets. Texts are held as UTF-16, what the
+// component hands its clients (a Text, a BSTR), decoded by one hand-written
+// loop straight into the string (appendUtf16); a key that the next statement
+// binds is bound from the UTF-8 that SQLite handed out. Numbers are int64 or
+// double. It opens the database with the
 // component's connection settings, and runs the statements of one member
 // inside one read transaction, as a program that knows it only reads does.
 // What is left between the two is the component's own cost: building and
@@ -75,10 +78,13 @@ class ReadTransaction {
 inline void bindText(sqlite3_stmt* s, int i, const std::string& v) {
   sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
 }
+// As SQLite hands it out: for a key bound by the next statement.
 inline void readText(sqlite3_stmt* s, int i, std::string& out) {
   out.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
              static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
 }
+// Decoded, as a result.
+void readText(sqlite3_stmt* s, int i, std::u16string& out);
 
 // One step of a prepared statement: true with a row; reset happens when
 // the Step ends, so the row's values may be read in between.
@@ -97,7 +103,7 @@ class Step {
 };
 
 struct LocationRow {
-  std::string code, name, status, clinicCode;
+  std::u16string code, name, status, clinicCode;
   bool dispensing = false, wareHouse = false, allowOrder = false, allowReceive = false;
 };
 
@@ -111,7 +117,8 @@ class LocationFloor {
 };
 
 struct InventRow {
-  std::string locationCode, drugCode, expiryDate, status, barCode, macExpiry;
+  std::u16string locationCode, drugCode, expiryDate, status, barCode, macExpiry;
+  std::string locationKey;  // UTF-8, for the location's lookup
   double markupIn = 0, markupOut = 0, packing = 0, netAmount = 0, quantityIn = 0, quantityOut = 0,
          onHand = 0, onOrder = 0, sellingPriceIn = 0, sellingPriceOut = 0, averageCost = 0,
          minStockLevel = 0, additionalCost = 0, rateA = 0, rateB = 0, rateC = 0, rateD = 0, rateE = 0,
@@ -165,15 +172,16 @@ class IssuedFloor {
 };
 
 struct DrugRow {
-  std::string category, description, drugCode, drugName, genericCode, genericName, supplierType,
+  std::u16string category, description, drugCode, drugName, genericCode, genericName, supplierType,
       supplierCode, oralOrInjectible, itemClassification, itemClassificationName, stat;
+  std::string genericKey, classKey, drugKey;  // UTF-8, for the children's lookups
   double downTime = 0, freight = 0, listCost = 0, markupIn = 0, markupOut = 0, packing = 0, salesTax = 0,
          vat = 0;
   std::int64_t status = 0, classificationCode = 0, unitOfMeasure = 0, seniorCitizenDiscounted = 0;
   // The children the lookup fills.
   std::int64_t genericID = 0, genericClassID = 0, genericStatus = 0;
-  std::string genericChildName, genericClassName;
-  std::string itemClassID, itemClassName, itemClassType, itemClassStatus;
+  std::u16string genericChildName, genericClassName;
+  std::u16string itemClassID, itemClassName, itemClassType, itemClassStatus;
   InventRow invent;
   bool foundInvent = false, warningsOn = false;
 };

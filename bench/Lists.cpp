@@ -21,6 +21,7 @@
 // rows needs. SQLite's own allocations (its page cache, the sorter of the
 // ORDER BY) go through malloc and are read from sqlite3_memory_highwater;
 // the floor needs them as much as the component does, and both are shown.
+#include <algorithm>
 #include <cstdio>
 
 #include "Floor.h"
@@ -60,14 +61,15 @@ struct Peak {
 
 template <class Call>
 Peak measure(Call&& call) {
-  const std::size_t heapBefore = HeapCounter::current();
   const auto sqliteBefore = sqlite3_memory_used();
-  HeapCounter::resetPeak();
   sqlite3_memory_highwater(1);
-  call();
   Peak p;
-  p.heap = HeapCounter::peak() - heapBefore;
-  p.retained = HeapCounter::current() - heapBefore;
+  {
+    const HeapCounter::Scope counting;
+    call();
+    p.heap = static_cast<std::size_t>(std::max<std::int64_t>(HeapCounter::peak(), 0));
+    p.retained = static_cast<std::size_t>(std::max<std::int64_t>(HeapCounter::current(), 0));
+  }
   p.sqlite = static_cast<std::size_t>(sqlite3_memory_highwater(0) - sqliteBefore);
   return p;
 }

@@ -2,11 +2,13 @@
 //
 // The program replaces the global operator new and delete, so every C++
 // allocation of the component and of the floor programs passes through
-// here. Sizes are the allocator's usable sizes (malloc_usable_size), which
-// is what a block really occupies, and the same number is added at
-// allocation and taken away at release. SQLite allocates through malloc,
-// not operator new; its share is read from sqlite3_memory_highwater beside
-// these counts. The counters are relaxed atomics: the benchmarks run on one
+// here. Only while a HeapCounter::Scope is open are blocks counted: by the
+// allocator's usable size (malloc_usable_size), which is what a block really
+// occupies, added at allocation and taken away at release. The rest of the
+// time new and delete cost what malloc and free cost, so that no timed
+// benchmark pays for the accounting. SQLite allocates through malloc, not
+// operator new; its share is read from sqlite3_memory_highwater beside these
+// counts. The counters are relaxed atomics: the benchmarks run on one
 // thread, and the counts need no ordering with anything else.
 #include <malloc.h>
 
@@ -19,26 +21,30 @@
 namespace quillmere::bench {
 namespace {
 
-std::atomic<std::size_t> g_current{0};
-std::atomic<std::size_t> g_peak{0};
-std::atomic<std::uint64_t> g_allocations{0};
+std::atomic<bool> g_counting{false};
+std::atomic<std::int64_t> g_current{0};
+std::atomic<std::int64_t> g_peak{0};
+
+void count(void* p) noexcept {
+  const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
+  const std::int64_t now = g_current.fetch_add(size, std::memory_order_relaxed) + size;
+  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
 
 void* allocate(std::size_t size, std::size_t alignment) {
   if (size == 0) size = 1;
   void* p = alignment <= alignof(std::max_align_t) ? std::malloc(size)
                                                    : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-  if (!p) return nullptr;
-  const std::size_t now = g_current.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
-  std::size_t peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-  }
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (p && g_counting.load(std::memory_order_relaxed)) count(p);
   return p;
 }
 
 void release(void* p) noexcept {
   if (!p) return;
-  g_current.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+  if (g_counting.load(std::memory_order_relaxed))
+    g_current.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
   std::free(p);
 }
 
@@ -50,10 +56,14 @@ void* allocateOrThrow(std::size_t size, std::size_t alignment = alignof(std::max
 
 }  // namespace
 
-std::size_t HeapCounter::current() noexcept { return g_current.load(std::memory_order_relaxed); }
-std::size_t HeapCounter::peak() noexcept { return g_peak.load(std::memory_order_relaxed); }
-std::uint64_t HeapCounter::allocations() noexcept { return g_allocations.load(std::memory_order_relaxed); }
-void HeapCounter::resetPeak() noexcept { g_peak.store(g_current.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+HeapCounter::Scope::Scope() noexcept {
+  g_current.store(0, std::memory_order_relaxed);
+  g_peak.store(0, std::memory_order_relaxed);
+  g_counting.store(true, std::memory_order_relaxed);
+}
+HeapCounter::Scope::~Scope() { g_counting.store(false, std::memory_order_relaxed); }
+std::int64_t HeapCounter::current() noexcept { return g_current.load(std::memory_order_relaxed); }
+std::int64_t HeapCounter::peak() noexcept { return g_peak.load(std::memory_order_relaxed); }
 
 }  // namespace quillmere::bench
 

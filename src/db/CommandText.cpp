@@ -26,6 +26,8 @@ void appendQuoted(Text& out, TextView value) {
 
 }  // namespace
 
+void appendLiteral(Text& out, TextView value) { appendQuoted(out, value); }
+
 Text quoteLiteral(TextView value) {
   Text out;
   out.reserve(value.size() + 2);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "quillmere/Text.h"
 
@@ -15,6 +16,8 @@ namespace quillmere::db {
 
 // 'value' with every ' doubled.
 Text quoteLiteral(TextView value);
+// The same, appended to out.
+void appendLiteral(Text& out, TextView value);
 
 class CommandText {
  public:
@@ -34,6 +37,8 @@ class CommandText {
   CommandText& trailingBlank();
 
   const Text& str() const noexcept { return text_; }
+  // The text, moved out: for a builder used once, as its command.
+  Text take() noexcept { return std::move(text_); }
 
  private:
   void separator(TextView sep);

@@ -123,13 +123,22 @@ void Recordset::setMaxRecords(std::int32_t maxRecords) {
 
 void Recordset::Open(const Text& source, Connection* activeConnection, std::int32_t /*cursorType*/,
                      std::int32_t /*lockType*/, std::int32_t /*options*/) {
+  openCommand(source, activeConnection);
+  source_ = source;
+}
+
+void detail::ConnectionAccess::open(Recordset& recordset, Text&& source, Connection* activeConnection) {
+  recordset.openCommand(source, activeConnection);
+  recordset.source_ = std::move(source);
+}
+
+void Recordset::openCommand(const Text& source, Connection* activeConnection) {
   db::fault::checkpoint(db::fault::Op::RecordsetOpen);
   if (State() == adStateOpen) raise(adErrObjectOpen, db::text::kObjectOpen);
   if (!activeConnection || activeConnection->State() != adStateOpen)
     raise(adErrInvalidConnection, db::text::kInvalidConnection);
   // cppcheck-suppress nullPointerRedundantCheck ; raise() does not return, so it is not null here
   db::attach(*this, db::run(*activeConnection, source));
-  source_ = source;
 }
 
 void detail::ConnectionAccess::attach(Recordset& recordset, std::shared_ptr<const db::ResultTable> rows) {
@@ -481,6 +490,27 @@ Variant Recordset::value(TextView column) const {
   const std::int32_t col = fieldIndex(column);
   if (position_ < 0 || position_ >= count()) noCurrentRecord();
   return answer_->rows->value(rowAt(position_), static_cast<std::size_t>(col));
+}
+
+db::FieldCell detail::ConnectionAccess::firstField(const Recordset& rs, TextView column, db::ColumnPlaces& places,
+                                                   std::size_t binding) {
+  rs.requireOpen();
+  const db::ResultTable& rows = *rs.answer_->rows;
+  if (places.names != rows.columnNames()) {
+    places.names = rows.columnNames();
+    std::fill(std::begin(places.at), std::end(places.at), db::ColumnPlaces::kUnknown);
+  }
+  std::size_t col = places.at[binding];
+  if (col == db::ColumnPlaces::kUnknown) col = columnOf(rs, column, places, binding);
+  if (rs.position_ < 0 || rs.position_ >= rs.count()) noCurrentRecord();
+  return {&rows, rs.rowAt(rs.position_), col};
+}
+
+std::size_t detail::ConnectionAccess::columnOf(const Recordset& rs, TextView column, db::ColumnPlaces& places,
+                                               std::size_t binding) {
+  const auto col = static_cast<std::size_t>(rs.fieldIndex(column));
+  if (col < db::ColumnPlaces::kUnknown) places.at[binding] = static_cast<std::uint16_t>(col);
+  return col;
 }
 
 Variant Recordset::value(std::int32_t index) const {

@@ -20,6 +20,7 @@ namespace {
 
 enum Tag : std::uint8_t { kNull, kEmpty, kInt16, kInt32, kInt64, kDouble, kDate, kBool, kText, kWide };
 
+
 constexpr std::size_t kChunkUnits = std::size_t{1} << 16;
 constexpr std::size_t kBlockShift = 10;  // 1024 rows to a block of cells
 constexpr std::size_t kBlockRows = std::size_t{1} << kBlockShift;
@@ -108,6 +109,21 @@ Variant ResultTable::value(std::size_t row, std::size_t col) const {
   }
 }
 
+ResultTable::Plain ResultTable::plain(std::size_t row, std::size_t col) const {
+  const Cell c = cell(row, col);
+  switch (c.tag) {
+    case kText: return {Plain::Kind::Text, arenaText(c.payload), 0};
+    case kInt16: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int16_t>(c.payload))};
+    case kInt32: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int32_t>(c.payload))};
+    case kInt64: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int64_t>(c.payload))};
+    case kDouble: return {Plain::Kind::Number, {}, std::bit_cast<double>(c.payload)};
+    case kWide:
+      if (wide_[c.payload].type() == VarType::Text) return {Plain::Kind::Text, wide_[c.payload].text(), 0};
+      return {Plain::Kind::Other, {}, 0};
+    default: return {Plain::Kind::Other, {}, 0};
+  }
+}
+
 VarType ResultTable::type(std::size_t row, std::size_t col) const {
   const Cell c = cell(row, col);
   static constexpr VarType kTypes[] = {VarType::Null,   VarType::Empty, VarType::Int16, VarType::Int32,
@@ -130,14 +146,9 @@ ResultTable::Block& ResultTable::firstBlock() {
   return blocks_.front();
 }
 
-void ResultTable::push(std::uint8_t tag, std::uint64_t payload) {
+void ResultTable::pushToBlock(std::uint8_t tag, std::uint64_t payload) {
+  static_assert(kInt32 == kInt32Tag && kInt64 == kInt64Tag && kDouble == kDoubleTag && kText == kTextTag);
   if (blocks_.empty()) {
-    if (cells_ < kInlineCells) {
-      inlineTags_[cells_] = tag;
-      inlinePayload_[cells_] = payload;
-      ++cells_;
-      return;
-    }
     firstBlock();
   } else if (blocks_.back().tags.size() == kBlockRows * columns_) {
     Block& b = blocks_.emplace_back();
@@ -169,15 +180,6 @@ void ResultTable::append(const Variant& v) {
 
 void ResultTable::appendNull() { push(kNull, 0); }
 
-void ResultTable::appendInt64(std::int64_t v) {
-  if (v >= INT32_MIN && v <= INT32_MAX)
-    push(kInt32, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
-  else
-    push(kInt64, static_cast<std::uint64_t>(v));
-}
-
-void ResultTable::appendDouble(double v) { push(kDouble, std::bit_cast<std::uint64_t>(v)); }
-
 void ResultTable::reserveArena(std::size_t units) {
   if (chunkSize_ - chunkUsed_ >= units) return;
   const std::size_t size = std::max(std::min(kChunkUnits, chunkSize_ * 2), units);
@@ -201,15 +203,11 @@ void ResultTable::appendText(TextView v) {
   endText(v.size());
 }
 
-char16_t* ResultTable::beginText(std::size_t maxUnits) {
-  reserveArena(maxUnits);
-  return chunk_ + chunkUsed_;
-}
-
-void ResultTable::endText(std::size_t units) {
-  const std::uint64_t offset = chunkStart_ + chunkUsed_;
-  chunkUsed_ += units;
-  push(kText, (offset << 24) | units);
+void ResultTable::clearInline() noexcept {
+  cells_ = 0;
+  rows_ = 0;
+  chunkUsed_ = 0;
+  chunkStart_ = 0;
 }
 
 void ResultTable::endRow() {

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -72,6 +74,8 @@ class ResultTable {
   std::size_t columnCount() const noexcept { return columns_; }
   std::size_t rowCount() const noexcept { return rows_; }
   const Text& columnName(std::size_t col) const { return names_->names.at(col); }
+  // Shared by every answer of one prepared statement (see ColumnNames).
+  const ColumnNamesPtr& columnNames() const noexcept { return names_; }
   // The column's type as the provider described it; type 0 when it did not.
   ColumnType columnType(std::size_t col) const noexcept {
     return col < names_->types.size() ? names_->types[col] : ColumnType{};
@@ -86,21 +90,45 @@ class ResultTable {
   VarType type(std::size_t row, std::size_t col) const;
   // The text of a text cell without making a Variant; empty for others.
   TextView textView(std::size_t row, std::size_t col) const;
+  // A cell as a row store takes it, in one look: a text cell's text, a
+  // Double or integer cell's value as toDouble gives it, or neither.
+  struct Plain {
+    enum class Kind : std::uint8_t { Text, Number, Other } kind;
+    TextView text;
+    double number;
+  };
+  Plain plain(std::size_t row, std::size_t col) const;
 
   // Building, one row at a time, values in column order.
   void append(const Variant& value);
   void appendNull();
-  void appendInt64(std::int64_t v);  // Int32 when it fits
-  void appendDouble(double v);
+  void appendInt64(std::int64_t v) {  // Int32 when it fits
+    push(v >= INT32_MIN && v <= INT32_MAX ? kInt32Tag : kInt64Tag, static_cast<std::uint64_t>(v));
+  }
+  void appendDouble(double v) { push(kDoubleTag, std::bit_cast<std::uint64_t>(v)); }
   void appendText(TextView v);
   // A text written in place: room for up to maxUnits units, then the count
   // actually written (at most maxUnits). Saves the copy of a text that is
   // decoded anyway. maxUnits must not exceed maxInPlaceText().
-  char16_t* beginText(std::size_t maxUnits);
-  void endText(std::size_t units);
+  char16_t* beginText(std::size_t maxUnits) {
+    if (chunkSize_ - chunkUsed_ < maxUnits) reserveArena(maxUnits);
+    return chunk_ + chunkUsed_;
+  }
+  void endText(std::size_t units) {
+    const std::uint64_t offset = chunkStart_ + chunkUsed_;
+    chunkUsed_ += units;
+    push(kTextTag, (offset << 24) | units);
+  }
   static constexpr std::size_t maxInPlaceText() noexcept { return (std::size_t{1} << 24) - 1; }
   void endRow();
   void reserveRows(std::size_t rows);
+
+  // Whether every cell and text lives inside the table itself (a lookup's
+  // answer): such a table can be emptied and filled again for the next
+  // answer of its statement, holding nothing beyond its own size.
+  bool holdsAllInline() const noexcept { return blocks_.empty() && chunks_.empty() && wide_.empty(); }
+  // Empties a table that holdsAllInline(), its column names kept.
+  void clearInline() noexcept;
 
   // Bytes held for the rows (cells and texts), for memory accounting.
   std::size_t bytesUsed() const noexcept;
@@ -126,7 +154,19 @@ class ResultTable {
   static constexpr std::size_t kInlineCells = 40;
   static constexpr std::size_t kInlineUnits = 192;
 
-  void push(std::uint8_t tag, std::uint64_t payload);
+  // The cell tags that the inline appends write (the rest are in the source).
+  static constexpr std::uint8_t kInt32Tag = 3, kInt64Tag = 4, kDoubleTag = 5, kTextTag = 8;
+  // Every cell of a lookup's answer goes in the inline branch.
+  void push(std::uint8_t tag, std::uint64_t payload) {
+    if (blocks_.empty() && cells_ < kInlineCells) {
+      inlineTags_[cells_] = tag;
+      inlinePayload_[cells_] = payload;
+      ++cells_;
+      return;
+    }
+    pushToBlock(tag, payload);
+  }
+  void pushToBlock(std::uint8_t tag, std::uint64_t payload);
   Block& firstBlock();
   void reserveArena(std::size_t units);
   Cell cell(std::size_t row, std::size_t col) const;
@@ -149,5 +189,25 @@ class ResultTable {
 };
 
 using ResultPtr = std::shared_ptr<const ResultTable>;
+
+// Where the columns of one fixed list (a row store's bindings) stand in the
+// answers that share one ColumnNames: each found by name the first time,
+// then taken by position. Holding the names keeps their address from being
+// reused by another statement's.
+struct ColumnPlaces {
+  static constexpr std::size_t kMaxColumns = 48;
+  static constexpr std::uint16_t kUnknown = 0xFFFF;
+  ColumnNamesPtr names;
+  std::uint16_t at[kMaxColumns];
+};
+
+// One cell of the current row, as a row store reads it.
+struct FieldCell {
+  const ResultTable* rows;
+  std::size_t row, col;
+  VarType type() const { return rows->type(row, col); }
+  Variant value() const { return rows->value(row, col); }
+  ResultTable::Plain plain() const { return rows->plain(row, col); }
+};
 
 }  // namespace quillmere::db

@@ -65,15 +65,15 @@ bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, const bo
     // and its stock agree with one another. The snapshot ends before a
     // warning waits for the user.
     const Connection::ReadSnapshot snapshot(SharedConnection());
-    row = openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().str());
+    row = openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().take());
     if (row->RecordCount() > 0) {
-      storeRow(*this, *row, kItemUpToGeneric);
+      storeRow<kItemUpToGeneric>(*this, *row);
       child(Generic()).Search(int16OrZero(row->value(u"GenericCode")));
-      storeRow(*this, *row, kItemUpToClassification);
+      storeRow<kItemUpToClassification>(*this, *row);
       child(Classification()).Search(textOf(*row, u"ItemClassification"));
       // The item code as just stored, not as the caller spelled it.
       setFoundInvent(child(Invent()).Search(DrugCode(), strLocationID, IDNum, isCash));
-      storeRow(*this, *row, kItemAfterStock);
+      storeRow<kItemAfterStock>(*this, *row);
       found = true;
       // Read on every found item, asked for a warning or not.
       const bool warningsOn = ReadInvSwitch(u"88");

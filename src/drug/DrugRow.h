@@ -11,6 +11,8 @@ namespace quillmere {
 
 inline Variant numberOrZero(const Variant& value) { return FieldOrDefault(value, Variant(std::int16_t{0})); }
 inline double doubleOrZero(const Variant& value) { return toDouble(numberOrZero(value)); }
+template <>
+inline constexpr bool kWidensNumbers<&doubleOrZero> = true;
 inline std::int16_t int16OrZero(const Variant& value) { return toInt16(numberOrZero(value)); }
 // Through text, so that a word such as "True" counts as well as a number.
 inline bool boolThroughText(const Variant& value) { return toBool(Variant(toTextOrEmpty(value))); }

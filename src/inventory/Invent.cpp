@@ -30,7 +30,7 @@ Text inventCommand(const Text& drugID, const Text& locationID, const Text& idNum
     command.text(idNum, u" , ").text(boolToText(isCash), u", ");
   else
     command.trailingBlank();
-  return command.str();
+  return command.take();
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ bool Invent::Search(const Text& strDrugID, const Text& strLocationID, const Text
   RefPtr<Recordset> rs = openLookup(inventCommand(strDrugID, strLocationID, IDNum, isCash, longForm));
   bool found = false;
   if (rs->RecordCount() > 0) {
-    storeRow(*this, *rs, kInventColumns);
+    storeRow<kInventColumns>(*this, *rs);
     // The location is looked up under the code the row just stored, and
     // whatever the row held; a client's own Location child is filled too.
     if (!location_) throw Error::objectNotSet();

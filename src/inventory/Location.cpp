@@ -29,10 +29,10 @@ QUILLMERE_LOCATION_MEMBERS(VALUE, CHILD, QUILLMERE_NO_ACCESSORS)
 
 bool Location::Search(const Text& strLocationID) {
   return withStandardHandler(u"Location:Search Method", [&] {
-    RefPtr<Recordset> rs = openLookup(db::CommandText(u"Drug_Location").text(strLocationID).str());
+    RefPtr<Recordset> rs = openLookup(db::CommandText(u"Drug_Location").text(strLocationID).take());
     bool found = false;
     if (rs->RecordCount() > 0) {
-      storeRow(*this, *rs, kLocationColumns);
+      storeRow<kLocationColumns>(*this, *rs);
       found = true;
     }
     closeIfOpen(*rs);

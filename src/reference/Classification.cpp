@@ -34,7 +34,7 @@ RefPtr<Object> Classification::List() const {
 bool Classification::Search(const Text& strClassificationID) {
   return withStandardHandler(u"Classification:Search Method", [&] {
     RefPtr<Recordset> rs =
-        openLookup(db::CommandText(u"Drug_ItemClassInfo").text(strClassificationID).str());
+        openLookup(db::CommandText(u"Drug_ItemClassInfo").text(strClassificationID).take());
     bool found = false;
     if (rs->RecordCount() < 1) {
       setClassificationCode(Text());
@@ -42,7 +42,7 @@ bool Classification::Search(const Text& strClassificationID) {
       setClassificationType(Text());
       setActive(false);
     } else {
-      storeRow(*this, *rs, kClassificationColumns);
+      storeRow<kClassificationColumns>(*this, *rs);
       found = true;
     }
     closeIfOpen(*rs);

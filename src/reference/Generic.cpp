@@ -20,7 +20,7 @@ namespace quillmere {
 
 bool Generic::Search(const std::int16_t& GenericID) {
   return withReraise(u"Generic.Search", [&] {
-    RefPtr<Recordset> rs = openLookup(db::CommandText(u"Drug_GenericInfo").int16(GenericID).str());
+    RefPtr<Recordset> rs = openLookup(db::CommandText(u"Drug_GenericInfo").int16(GenericID).take());
     bool found = false;
     if (rs->RecordCount() < 1) {
       setGenericID(0);
@@ -29,7 +29,7 @@ bool Generic::Search(const std::int16_t& GenericID) {
       setClassificationName(Text());
       setActive(false);
     } else {
-      storeRow(*this, *rs, kGenericColumns);
+      storeRow<kGenericColumns>(*this, *rs);
       found = true;
     }
     closeIfOpen(*rs);

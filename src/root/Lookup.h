@@ -16,6 +16,12 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
+#include <type_traits>
+
+#include "db/ConnectionAccess.h"
+#include "db/ResultTable.h"
+#include "quillmere/Convert.h"
 
 #include "quillmere/Object.h"
 #include "quillmere/Recordset.h"
@@ -25,10 +31,11 @@
 
 namespace quillmere {
 
-inline RefPtr<Recordset> openLookup(const Text& commandText) {
+// As Open(commandText, SharedConnection(), adOpenDynamic, adLockReadOnly).
+inline RefPtr<Recordset> openLookup(Text commandText) {
   RefPtr<Recordset> rs = makeRef<Recordset>();
   rs->setCursorLocation(adUseClient);
-  rs->Open(commandText, &SharedConnection(), adOpenDynamic, adLockReadOnly, -1);
+  db::open(*rs, std::move(commandText), &SharedConnection());
   return rs;
 }
 
@@ -36,11 +43,32 @@ inline void closeIfOpen(Recordset& rs) {
   if (rs.State() > adStateClosed) rs.Close();
 }
 
+// Conversions whose result a cell of the right type gives without a
+// Variant: a text cell's own text (kKeepsText), a number cell's value as a
+// Double (kWidensNumbers). A conversion declared here must give exactly
+// that for such a cell.
+template <auto Convert>
+inline constexpr bool kKeepsText = false;
+template <>
+inline constexpr bool kKeepsText<&toText> = true;
+template <>
+inline constexpr bool kKeepsText<&toTextOrEmpty> = true;
+template <auto Convert>
+inline constexpr bool kWidensNumbers = false;
+template <>
+inline constexpr bool kWidensNumbers<&toDouble> = true;
+
 template <class Record>
 struct ColumnBinding {
   const char16_t* column;
   const char16_t* property;  // the property the column is stored through
-  void (*assign)(Record& record, const Variant& value);
+  // Convert(value) through the let, for any cell.
+  void (*assign)(Record& record, const db::FieldCell& cell);
+  // The let itself, where the conversion hands a text cell's text or a
+  // number cell's value on unchanged: such cells, most of a row, go
+  // straight to it.
+  void (Record::*textLet)(const Text&) = nullptr;
+  void (Record::*numberLet)(double) = nullptr;
 };
 
 namespace detail {
@@ -50,23 +78,71 @@ template <class C, class Arg>
 struct SetterClass<void (C::*)(Arg)> {
   using type = C;
 };
+
+template <auto Setter, auto Convert, class Record = typename SetterClass<decltype(Setter)>::type>
+constexpr auto textLetOf() -> void (Record::*)(const Text&) {
+  if constexpr (kKeepsText<Convert> && std::is_same_v<decltype(Setter), void (Record::*)(const Text&)>)
+    return Setter;
+  else
+    return nullptr;
+}
+template <auto Setter, auto Convert, class Record = typename SetterClass<decltype(Setter)>::type>
+constexpr auto numberLetOf() -> void (Record::*)(double) {
+  if constexpr (kWidensNumbers<Convert> && std::is_same_v<decltype(Setter), void (Record::*)(double)>)
+    return Setter;
+  else
+    return nullptr;
+}
 }  // namespace detail
 
 // Assigns Convert(value) through the record's own property let, exactly as a
 // client's assignment would.
 template <auto Setter, auto Convert>
-void assignVia(typename detail::SetterClass<decltype(Setter)>::type& record, const Variant& value) {
-  (record.*Setter)(Convert(value));
+void assignVia(typename detail::SetterClass<decltype(Setter)>::type& record, const db::FieldCell& cell) {
+  (record.*Setter)(Convert(cell.value()));
 }
 
 // A binding of a column to the property of that name, or of another name,
 // through the property's let and a conversion.
-#define QUILLMERE_BIND(Record, column, Property, convert) \
-  ::quillmere::ColumnBinding<Record> { column, u"" #Property, ::quillmere::assignVia<&Record::set##Property, convert> }
+#define QUILLMERE_BIND(Record, column, Property, convert)                                              \
+  ::quillmere::ColumnBinding<Record> {                                                                 \
+    column, u"" #Property, ::quillmere::assignVia<&Record::set##Property, convert>,                   \
+        ::quillmere::detail::textLetOf<&Record::set##Property, convert>(),                             \
+        ::quillmere::detail::numberLetOf<&Record::set##Property, convert>()                            \
+  }
 
-template <class Record, std::size_t N>
-void storeRow(Record& record, const Recordset& rs, const ColumnBinding<Record> (&columns)[N]) {
-  for (const auto& c : columns) c.assign(record, rs.value(c.column));
+// Stores the current row of rs through the bindings of Columns, in order.
+// Each binding's column is found by name in the first answer of a
+// statement and by position in the answers after it (per thread, as
+// connections are). A text that the conversion would hand back unchanged is
+// copied once, into the row's buffer (whose room the next text reuses), and
+// from there by the let into the property; a number the conversion would
+// only widen goes straight to the let; every other cell and conversion goes
+// through the cell's Variant.
+template <const auto& Columns, class Record>
+void storeRow(Record& record, const Recordset& rs) {
+  static_assert(std::size(Columns) <= db::ColumnPlaces::kMaxColumns);
+  static thread_local db::ColumnPlaces places;
+  // Grown once to the longest text stored, then reused.
+  static thread_local Text scratch;
+  db::RowReader row(rs, places);
+  std::size_t i = 0;
+  for (const ColumnBinding<Record>& c : Columns) {
+    const db::FieldCell cell = row.field(c.column, i++);
+    if (c.textLet || c.numberLet) {
+      const db::ResultTable::Plain plain = cell.plain();
+      if (c.textLet && plain.kind == db::ResultTable::Plain::Kind::Text) {
+        scratch.assign(plain.text);
+        (record.*c.textLet)(scratch);
+        continue;
+      }
+      if (c.numberLet && plain.kind == db::ResultTable::Plain::Kind::Number) {
+        (record.*c.numberLet)(plain.number);
+        continue;
+      }
+    }
+    c.assign(record, cell);
+  }
 }
 
 }  // namespace quillmere

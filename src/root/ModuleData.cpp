@@ -133,9 +133,12 @@ void ReleaseThreadModuleData() noexcept {
 }
 
 bool ReadInvSwitch(const Text& key) {
-  Text sql = u"select isnull(KeyValue,0) as KeyValue from Inventory..tbInvSwitch where IDKey = ";
-  sql += db::quoteLiteral(key);
-  RefPtr<Recordset> rs = openLookup(sql);
+  static constexpr TextView kQuery = u"select isnull(KeyValue,0) as KeyValue from Inventory..tbInvSwitch where IDKey = ";
+  Text sql;
+  sql.reserve(kQuery.size() + key.size() + 8);  // the quotes, and room for a few doubled
+  sql = kQuery;
+  db::appendLiteral(sql, key);
+  RefPtr<Recordset> rs = openLookup(std::move(sql));
   bool on = false;
   if (rs->RecordCount() >= 1) on = toBool(rs->value(u"KeyValue"));
   closeIfOpen(*rs);

@@ -76,6 +76,29 @@ TEST_F(LocationSearch, BooleanColumnsFollowTheStandardConversion) {
   }
 }
 
+// A lookup learns where each column stands in its statement's answers; a
+// procedure changed between two lookups answers in another order, or
+// without a column, and each value must still reach its own property.
+TEST_F(LocationSearch, ColumnsMovedByAChangedProcedureStillReachTheirOwnProperties) {
+  auto loc = makeRef<Location>();
+  ASSERT_TRUE(loc->Search(u"20"));
+  db.procedure("Drug_Location", kRow().with("Location", "'Moved'").with("ClinicCode", "'CL2'").reversed().select());
+  ASSERT_TRUE(loc->Search(u"20"));
+  EXPECT_EQ(loc->LocationCode(), u"20");
+  EXPECT_EQ(loc->LocationName(), u"Moved");
+  EXPECT_EQ(loc->Status(), u"A");
+  EXPECT_EQ(loc->ClinicCode(), u"CL2");
+  EXPECT_FALSE(loc->IsDispensingArea());
+
+  db.procedure("Drug_Location", "SELECT ?1 AS LocationCode, 'Other' AS Location");
+  try {
+    loc->Search(u"20");
+    ADD_FAILURE() << "a missing column was not noticed";
+  } catch (const Error&) {
+    EXPECT_EQ(loc->LocationName(), u"Other");  // stored before the missing one
+  }
+}
+
 TEST_F(LocationSearch, AnUnknownCodeAnswersFalseAndChangesNothing) {
   db.procedure("Drug_Location", kRow().select() + " WHERE 0");
   auto loc = makeRef<Location>();

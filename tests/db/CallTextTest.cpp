@@ -65,6 +65,13 @@ TEST(CallText, ReadsNameAndArguments) {
       {u"srv.Inventory.dbo.Drug_Info", u"Drug_Info", {}},
       {u"Drug_Info '1'", u"Drug_Info", {T(u"1")}},
       {u"  dbo.drug_info\t'1'", u"drug_info", {T(u"1")}},
+      // Where the usual form ends and the general reading takes over.
+      {u"Inventory.dbo.Drug_X\t'a'\r\n,\t'b'\n", u"Drug_X", {T(u"a"), T(u"b")}},
+      {u"Inventory.dbo.Drug_X 'a','b''c'", u"Drug_X", {T(u"a"), T(u"b'c")}},
+      {u"Inventory.dbo.Drug_X 'a',N'b'", u"Drug_X", {T(u"a"), T(u"b")}},
+      {u"a.b.c.Drug_X 'a'", u"Drug_X", {T(u"a")}},
+      {u"Inventory.dbo.Dr\u00FCg 'a'", u"Dr\u00FCg", {T(u"a")}},
+      {u"Inventory.dbo.Drug_X ", u"Drug_X", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(Text(c.text)));

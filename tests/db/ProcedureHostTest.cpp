@@ -442,6 +442,49 @@ TEST_F(Host, GetdateIsTheLocalTimeAsText) {
   EXPECT_EQ(rows->value(0, 1), Variant(1));
 }
 
+// A statement writes its next answer into the table of its last one once
+// nobody reads that any more; an answer still held must keep its rows, a
+// long answer must not be kept for reuse, and a failed call must not leave
+// rows behind in the next.
+TEST_F(Host, AnAnswerStillHeldKeepsItsRowsWhenTheStatementAnswersAgain) {
+  db.procedure("Rows", "SELECT v, v || '-' || v AS w FROM (SELECT ?1 AS v UNION ALL SELECT ?1 || 'x' WHERE ?2 = '2')");
+  ResultPtr first = run(u"Inventory.dbo.Rows 'first-and-long-enough-to-show','1'");
+  ResultPtr second = run(u"Inventory.dbo.Rows 'second','2'");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->rowCount(), 1u);
+  EXPECT_EQ(first->value(0, 1), Variant(u"first-and-long-enough-to-show-first-and-long-enough-to-show"));
+  EXPECT_EQ(second->rowCount(), 2u);
+  EXPECT_EQ(second->value(1, 0), Variant(u"secondx"));
+  const std::weak_ptr<const ResultTable> secondTable = second;
+  second.reset();
+  ResultPtr third = run(u"Inventory.dbo.Rows 'third','1'");
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third, secondTable.lock());  // reused, and refilled from its start
+  EXPECT_EQ(third->rowCount(), 1u);
+  EXPECT_EQ(third->value(0, 1), Variant(u"third-third"));
+  EXPECT_EQ(first->value(0, 0), Variant(u"first-and-long-enough-to-show"));
+
+  third.reset();
+  const Text big(300, u'b');  // more text than an answer holds inside itself
+  ResultPtr large = run(u"Inventory.dbo.Rows '" + big + u"','1'");
+  ASSERT_TRUE(large);
+  const std::weak_ptr<const ResultTable> largeTable = large;
+  large.reset();
+  EXPECT_TRUE(largeTable.expired());  // not held on for the next answer
+  ResultPtr after = run(u"Inventory.dbo.Rows 'small','1'");
+  EXPECT_EQ(after->value(0, 0), Variant(u"small"));
+  after.reset();
+
+  db.procedure("Half",
+               "SELECT CASE WHEN ?1 = 'bad' AND n = 2 THEN raise_error('refused') ELSE ?1 END AS v "
+               "FROM (SELECT 1 AS n UNION ALL SELECT 2 AS n)");
+  EXPECT_EQ(run(u"Inventory.dbo.Half 'ok'")->rowCount(), 2u);
+  EXPECT_THROW(run(u"Inventory.dbo.Half 'bad'"), Error);
+  ResultPtr again = run(u"Inventory.dbo.Half 'fine'");
+  ASSERT_EQ(again->rowCount(), 2u);
+  EXPECT_EQ(again->value(1, 0), Variant(u"fine"));
+}
+
 TEST_F(Host, ManyDistinctPlainCommandsStayCorrect) {
   // More texts than the statement cache holds, then the first ones again.
   for (int round = 0; round < 2; ++round) {

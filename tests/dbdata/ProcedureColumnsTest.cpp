@@ -24,6 +24,15 @@ Columns boundColumns(const ColumnBinding<Record> (&... segments)[N]) {
   return out;
 }
 
+// A value stored alone through a binding, as a row store would store it.
+template <class Record>
+void assignThrough(const ColumnBinding<Record>& binding, Record& record, const Variant& value) {
+  db::ResultTable one(std::vector<Text>{binding.column});
+  one.append(value);
+  one.endRow();
+  binding.assign(record, db::FieldCell{&one, 0, 0});
+}
+
 // stat is read by the item lookup apart from its bindings.
 const Columns kDrugInfo = [] {
   Columns out = boundColumns(kItemUpToGeneric, kItemUpToClassification, kItemAfterStock);
@@ -148,7 +157,7 @@ TEST_F(DemoDatabaseTest, EveryStockRowReadsAsTheComponentConvertsIt) {
     auto inv = makeRef<Invent>();
     for (const auto& c : kInventColumns) {
       SCOPED_TRACE(u8(c.column));
-      EXPECT_NO_THROW(c.assign(*inv, invent.at(0, c.column)));
+      EXPECT_NO_THROW(assignThrough(c, *inv, invent.at(0, c.column)));
     }
     Answer place = query(call(u"Drug_Location").text(location).str());
     ASSERT_EQ(place.rows.size(), 1u);

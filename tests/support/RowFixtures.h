@@ -4,6 +4,8 @@
 // per column; a test replaces the values it checks.
 #pragma once
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -46,6 +48,13 @@ class SqlRow {
   SqlRow plus(const std::string& column, const std::string& expression) const {
     SqlRow copy = *this;
     copy.columns_.emplace_back(column, expression);
+    return copy;
+  }
+
+  // The same columns in the opposite order.
+  SqlRow reversed() const {
+    SqlRow copy = *this;
+    std::reverse(copy.columns_.begin(), copy.columns_.end());
     return copy;
   }
 

@@ -36,9 +36,13 @@ constexpr std::array<std::uint8_t, 128> kNameClass = [] {
 bool isNameStart(char16_t c) noexcept { return c >= 0x80 || (kNameClass[c] & kStart); }
 bool isNameChar(char16_t c) noexcept { return c >= 0x80 || (kNameClass[c] & kPart); }
 
+// Every command's first word is tested: the length and the first letter
+// rule out most words at once (all of them are ASCII letters).
 bool isStatementWord(TextView word) noexcept {
+  if (word.empty()) return false;
+  const char16_t first = word[0] | 0x20;
   for (TextView w : kStatementWords) {
-    if (equalsIgnoreCase(word, w)) return true;
+    if (w.size() == word.size() && (w[0] | 0x20) == first && equalsIgnoreCase(word, w)) return true;
   }
   return false;
 }
@@ -79,36 +83,59 @@ class Scanner {
     while (at_ < s_.size() && isBlank(s_[at_])) ++at_;
   }
 
+  // Only the last part is kept, so a part is copied only once it is known
+  // to be the last (or a failure names it).
   void readName() {
     for (int part = 1;; ++part) {
-      call_.name.clear();
-      if (at_ < s_.size() && s_[at_] == u'[') {
+      std::size_t start = at_, end = at_;
+      const bool bracketed = at_ < s_.size() && s_[at_] == u'[';
+      if (bracketed) {
         const std::size_t open = at_++;
+        start = at_;
         for (;;) {
-          if (at_ == s_.size()) fail("a '[' without its closing ']'", open);
+          if (at_ == s_.size()) {
+            keepName(start, at_, true);
+            fail("a '[' without its closing ']'", open);
+          }
           if (s_[at_] == u']') {
             if (at_ + 1 < s_.size() && s_[at_ + 1] == u']') {
-              call_.name += u']';
               at_ += 2;
               continue;
             }
-            ++at_;
+            end = at_++;
             break;
           }
-          call_.name += s_[at_++];
+          ++at_;
         }
       } else if (at_ < s_.size() && isNameStart(s_[at_])) {
-        const std::size_t start = at_;
         while (at_ < s_.size() && isNameChar(s_[at_])) ++at_;
-        call_.name.assign(s_.substr(start, at_ - start));
+        end = at_;
       }
       if (at_ < s_.size() && s_[at_] == u'.') {
-        if (part == 4) fail("a name of more than four parts", at_);
+        if (part == 4) {
+          keepName(start, end, bracketed);
+          fail("a name of more than four parts", at_);
+        }
         ++at_;
         continue;
       }
-      if (call_.name.empty()) fail("expected the procedure name", at_);
+      if (start == end) fail("expected the procedure name", at_);
+      keepName(start, end, bracketed);
       return;
+    }
+  }
+
+  // The part [start, end) as the name: a bracketed part with each "]]" as "]".
+  void keepName(std::size_t start, std::size_t end, bool bracketed) {
+    const TextView part = s_.substr(start, end - start);
+    if (!bracketed) {
+      call_.name.assign(part);
+      return;
+    }
+    call_.name.clear();
+    for (std::size_t k = 0; k < part.size(); ++k) {
+      call_.name += part[k];
+      if (part[k] == u']') ++k;
     }
   }
 
@@ -212,8 +239,66 @@ class Scanner {
   std::size_t at_ = 0;
 };
 
+// The form every member's call takes: ASCII name parts joined by dots (at
+// least two, so that no statement word can begin it), then nothing, or
+// blanks and text literals without quotes inside, joined by commas with
+// blanks around them if any, and trailing blanks. Read in one pass over the units, it gives exactly
+// what the scanner gives; anything else (or anything wrong) is left to the
+// scanner, which also reports the faults.
+bool readUsualCall(TextView s, ProcedureCall& call) {
+  const char16_t* p = s.data();
+  const char16_t* const end = p + s.size();
+  auto namePart = [&]() -> const char16_t* {
+    const char16_t* start = p;
+    if (p == end || *p >= 0x80 || !(kNameClass[*p] & kStart)) return nullptr;
+    while (++p != end && *p < 0x80 && (kNameClass[*p] & kPart)) {
+    }
+    return start;
+  };
+  const char16_t* part = namePart();
+  if (!part || p == end || *p != u'.') return false;
+  for (int parts = 1; p != end && *p == u'.'; ++parts) {
+    if (parts == 4) return false;
+    ++p;
+    part = namePart();
+    if (!part) return false;
+  }
+  const char16_t* const nameEnd = p;
+  call.args.clear();
+  call.texts.clear();
+  if (p != end) {
+    if (!isBlank(*p)) return false;
+    while (p != end && isBlank(*p)) ++p;
+    if (p == end) return false;
+    for (;;) {
+      if (*p != u'\'') return false;
+      const char16_t* const open = ++p;
+      while (p != end && *p != u'\'') ++p;
+      if (p == end || (p + 1 != end && p[1] == u'\'')) return false;
+      CallArgument arg;
+      arg.kind = CallArgument::Kind::Text;
+      arg.offset = call.texts.size();
+      arg.length = static_cast<std::size_t>(p - open);
+      call.texts.append(open, arg.length);
+      call.args.push_back(arg);
+      ++p;
+      while (p != end && isBlank(*p)) ++p;
+      if (p == end) break;
+      if (*p != u',') return false;
+      ++p;
+      while (p != end && isBlank(*p)) ++p;
+      if (p == end) return false;
+    }
+  }
+  call.name.assign(part, static_cast<std::size_t>(nameEnd - part));
+  return true;
+}
+
 }  // namespace
 
-CommandKind parseCommand(TextView command, ProcedureCall& call) { return Scanner(command, call).run(); }
+CommandKind parseCommand(TextView command, ProcedureCall& call) {
+  if (readUsualCall(command, call)) return CommandKind::Call;
+  return Scanner(command, call).run();
+}
 
 }  // namespace quillmere::db::sqlite

@@ -311,7 +311,23 @@ std::shared_ptr<ResultTable> Database::newAnswer(Batch& batch, std::size_t state
     cached.names = std::make_shared<const ColumnNames>(std::move(names), std::move(types));
     cached.reprepared = reprepared;
   }
+  // Only this statement holds the spare once its readers are gone, and
+  // nothing can reach it again but through here.
+  if (cached.spare && cached.spare.use_count() == 1 && cached.spare->columnNames() == cached.names &&
+      cached.spare->holdsAllInline()) {
+    cached.spare->clearInline();
+    return cached.spare;
+  }
   return std::make_shared<ResultTable>(cached.names);
+}
+
+void Database::keepSpare(Batch& batch, std::size_t statement, const std::shared_ptr<ResultTable>& answer) noexcept {
+  std::shared_ptr<ResultTable>& spare = batch.columns[statement].spare;
+  if (answer && answer->holdsAllInline()) {
+    spare = answer;
+  } else {
+    spare.reset();
+  }
 }
 
 // Steps s to its end, `rc` being the result of the step already taken, and
@@ -376,6 +392,7 @@ bool Database::runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView 
   try {
     std::shared_ptr<ResultTable> result = sqlite3_column_count(s) > 0 ? newAnswer(batch, 0) : nullptr;
     collect(s, rc, result.get(), procedure);
+    if (result) keepSpare(batch, 0, result);
     out = std::move(result);
   } catch (...) {
     sqlite3_reset(s);
@@ -426,6 +443,7 @@ ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView proced
       const bool collectRows = sqlite3_column_count(current) > 0 && (!knownShape || k == answer);
       if (collectRows) result = newAnswer(batch, k);
       collect(current, sqlite3_step(current), collectRows ? result.get() : nullptr, procedure);
+      if (collectRows) keepSpare(batch, k, result);
       sqlite3_reset(current);
       sqlite3_clear_bindings(current);
       current = nullptr;

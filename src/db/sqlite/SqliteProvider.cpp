@@ -22,6 +22,7 @@
 // writes them.
 #include "db/sqlite/SqliteProvider.h"
 
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <list>
@@ -156,22 +157,40 @@ class SqliteProvider final : public Provider {
     Lru::iterator use;
   };
 
+  using Map = std::unordered_map<Text, Cached>;
+  using Entry = Map::value_type;  // stays where it is while the map grows
+
+  // The two texts sent last are compared before the text is hashed: a
+  // member that reads switches sends the same few queries over and over.
   Batch& plainSql(TextView commandText) {
+    for (Entry* r : recent_) {
+      if (r && r->first.size() == commandText.size() &&
+          std::memcmp(r->first.data(), commandText.data(), commandText.size() * sizeof(char16_t)) == 0)
+        return use(*r);
+    }
     key_.assign(commandText);
     auto it = sql_.find(key_);
-    if (it != sql_.end()) {
-      lru_.splice(lru_.begin(), lru_, it->second.use);
-      return it->second.batch;
-    }
+    if (it != sql_.end()) return use(*it);
     if (sql_.size() >= kSqlCacheSize) {
+      for (Entry*& r : recent_)
+        if (r && r->first == lru_.back()) r = nullptr;
       sql_.erase(lru_.back());
       lru_.pop_back();
     }
     lru_.push_front(key_);
-    Cached& c = sql_[key_];
-    c.use = lru_.begin();
-    db_->compile(adaptSql(commandText), c.batch);
-    return c.batch;
+    Entry& e = *sql_.try_emplace(key_).first;
+    e.second.use = lru_.begin();
+    db_->compile(adaptSql(commandText), e.second.batch);
+    return use(e);
+  }
+
+  Batch& use(Entry& e) {
+    lru_.splice(lru_.begin(), lru_, e.second.use);
+    if (recent_[0] != &e) {
+      recent_[1] = recent_[0];
+      recent_[0] = &e;
+    }
+    return e.second.batch;
   }
 
   std::unique_ptr<Database> db_;
@@ -179,7 +198,8 @@ class SqliteProvider final : public Provider {
   ProcedureCall call_;
   Text key_;
   Lru lru_;
-  std::unordered_map<Text, Cached> sql_;
+  Map sql_;
+  Entry* recent_[2] = {nullptr, nullptr};
 };
 
 }  // namespace

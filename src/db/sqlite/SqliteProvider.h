@@ -47,6 +47,10 @@ struct Batch {
   struct Columns {
     ColumnNamesPtr names;
     int reprepared = -1;
+    // The last answer, while it held everything inline: once its readers
+    // have let it go, the next answer is written into it instead of a new
+    // table (a lookup's statement answers once per lookup).
+    std::shared_ptr<ResultTable> spare;
   };
   std::vector<Columns> columns;
   std::string pending;  // in the database's UTF-8, see TextCodec.h
@@ -137,6 +141,7 @@ class Database {
   void prepareNext(Batch& batch, TextView procedure);
   void encodeArguments(const ProcedureCall& call);
   std::shared_ptr<ResultTable> newAnswer(Batch& batch, std::size_t statement);
+  void keepSpare(Batch& batch, std::size_t statement, const std::shared_ptr<ResultTable>& answer) noexcept;
   void collect(sqlite3_stmt* s, int rc, ResultTable* into, TextView procedure);
 
   sqlite3* db_;
