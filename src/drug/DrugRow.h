@@ -20,7 +20,7 @@ inline bool boolThroughText(const Variant& value) { return toBool(Variant(toText
 // The row in the order it is stored, in three segments: the generic's
 // lookup follows GenericCode, the classification's and the stock's follow
 // ItemClassificationName.
-inline const ColumnBinding<Drug> kItemUpToGeneric[] = {
+inline constexpr ColumnBinding<Drug> kItemUpToGeneric[] = {
     QUILLMERE_BIND(Drug, u"Category", Category, toTextOrEmpty),
     QUILLMERE_BIND(Drug, u"Description", Description, toTextOrEmpty),
     QUILLMERE_BIND(Drug, u"DownTime", DownTime, doubleOrZero),
@@ -30,7 +30,7 @@ inline const ColumnBinding<Drug> kItemUpToGeneric[] = {
     QUILLMERE_BIND(Drug, u"GenericCode", GenericCode, toTextOrEmpty),
 };
 
-inline const ColumnBinding<Drug> kItemUpToClassification[] = {
+inline constexpr ColumnBinding<Drug> kItemUpToClassification[] = {
     QUILLMERE_BIND(Drug, u"GenericName", GenericName, toTextOrEmpty),
     QUILLMERE_BIND(Drug, u"ListCost", ListCost, doubleOrZero),
     QUILLMERE_BIND(Drug, u"MarkupIn", MarkupIn, doubleOrZero),
@@ -48,7 +48,7 @@ inline const ColumnBinding<Drug> kItemUpToClassification[] = {
     QUILLMERE_BIND(Drug, u"ItemClassificationName", ItemClassificationName, toTextOrEmpty),
 };
 
-inline const ColumnBinding<Drug> kItemAfterStock[] = {
+inline constexpr ColumnBinding<Drug> kItemAfterStock[] = {
     QUILLMERE_BIND(Drug, u"SeniorCitizenDiscounted", SeniorCitizenDiscounted, toBool),
 };
 

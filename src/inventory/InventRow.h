@@ -9,7 +9,7 @@ namespace quillmere {
 
 // The first row's 28 columns in the order they are stored. A null in any of
 // them fails its conversion; there is no default.
-inline const ColumnBinding<Invent> kInventColumns[] = {
+inline constexpr ColumnBinding<Invent> kInventColumns[] = {
     QUILLMERE_BIND(Invent, u"LocationCode", LocationCode, toText),
     QUILLMERE_BIND(Invent, u"DrugCode", DrugCode, toText),
     QUILLMERE_BIND(Invent, u"ExpiryDate", ExpiryDate, toDate),

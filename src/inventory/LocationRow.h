@@ -8,7 +8,7 @@
 namespace quillmere {
 
 // The first row's columns in the order they are stored.
-inline const ColumnBinding<Location> kLocationColumns[] = {
+inline constexpr ColumnBinding<Location> kLocationColumns[] = {
     QUILLMERE_BIND(Location, u"LocationCode", LocationCode, toText),
     QUILLMERE_BIND(Location, u"Location", LocationName, toText),
     QUILLMERE_BIND(Location, u"Status", Status, toText),

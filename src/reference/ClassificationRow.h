@@ -13,7 +13,7 @@ inline bool isActiveClassificationStatus(const Variant& status) {
 }
 
 // The first row's columns in the order they are stored.
-inline const ColumnBinding<Classification> kClassificationColumns[] = {
+inline constexpr ColumnBinding<Classification> kClassificationColumns[] = {
     QUILLMERE_BIND(Classification, u"ItemClassID", ClassificationCode, toText),
     QUILLMERE_BIND(Classification, u"ItemClassName", Classification, toText),
     QUILLMERE_BIND(Classification, u"ItemClassType", ClassificationType, toText),

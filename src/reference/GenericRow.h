@@ -10,7 +10,7 @@ namespace quillmere {
 inline bool isActiveGenericStatus(const Variant& status) { return !status.isNull() && toDouble(status) == 0; }
 
 // The first row's columns in the order they are stored.
-inline const ColumnBinding<Generic> kGenericColumns[] = {
+inline constexpr ColumnBinding<Generic> kGenericColumns[] = {
     QUILLMERE_BIND(Generic, u"GenericID", GenericID, toInt16),
     QUILLMERE_BIND(Generic, u"GenericName", GenericName, toText),
     QUILLMERE_BIND(Generic, u"ClassificationID", ClassificationID, toInt16),

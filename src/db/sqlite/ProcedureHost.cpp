@@ -39,6 +39,7 @@
 // Inside a reading member's snapshot (Connection::ReadSnapshot) the calls
 // share one read transaction: a read-only body runs in it as it is, a body
 // that writes ends the snapshot first and runs as its own unit.
+#include <cstring>
 #include <ctime>
 
 #include "db/sqlite/SqlDialect.h"
@@ -92,29 +93,48 @@ ProcedureHost::ProcedureHost(Database& db) : db_(db) {}
 
 // The lookup and the body run in one transaction: the body is then the one
 // that was looked up, and the file is locked once per call, not twice.
-ResultPtr ProcedureHost::call(const ProcedureCall& call) {
-  key_.assign(call.name);
+// Procedure names are found ignoring letter case, as SQL Server's are.
+void ProcedureHost::setKey(const Text& name) {
+  key_.assign(name);
   for (auto& c : key_) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   }
-  auto known = cache_.find(key_);
+}
+
+// The compiled procedure of that name, if it has been looked up.
+ProcedureHost::Compiled* ProcedureHost::known(const Text& name) {
+  for (const Recent& r : recent_) {
+    if (r.compiled && r.name.size() == name.size() &&
+        std::memcmp(r.name.data(), name.data(), name.size() * sizeof(char16_t)) == 0)
+      return r.compiled;
+  }
+  setKey(name);
+  const auto it = cache_.find(key_);
+  if (it == cache_.end()) return nullptr;
+  Recent& r = recent_[nextRecent_++ % std::size(recent_)];
+  r.name = name;
+  r.compiled = it->second.get();
+  return r.compiled;
+}
+
+ResultPtr ProcedureHost::call(const ProcedureCall& call) {
+  Compiled* compiled = known(call.name);
   if (db_.readSnapshotWanted()) {
-    Compiled* const compiled = known == cache_.end() ? nullptr : known->second.get();
     ResultPtr result;
     if ((!compiled || compiled->batch.readOnly()) && callInSnapshot(call, compiled, result)) return result;
     // A writer keeps its own unit: the reads after it see what it wrote.
     db_.leaveReadSnapshot();
-    known = cache_.find(key_);  // the lookup may have added it
+    compiled = known(call.name);  // the lookup may have added it
   }
-  if (known != cache_.end() && sqlite3_get_autocommit(db_.handle())) {
-    Compiled& procedure = *known->second;
+  if (compiled && sqlite3_get_autocommit(db_.handle())) {
+    Compiled& procedure = *compiled;
     ResultPtr result;
     if (procedure.current.changes >= 0 && call.args.size() <= static_cast<std::size_t>(procedure.batch.parameterCount) &&
         db_.runIfUnchanged(procedure.batch, call, call.name, procedure.current, result)) {
       return result;
     }
   }
-  bool write = known == cache_.end() || !known->second->batch.readOnly();
+  bool write = !compiled || !compiled->batch.readOnly();
   for (;;) {
     const Database::Unit unit = db_.begin(write);
     try {
@@ -159,6 +179,10 @@ bool ProcedureHost::callInSnapshot(const ProcedureCall& call, Compiled* known, R
   return true;
 }
 
+void ProcedureHost::forgetRecent() noexcept {
+  for (Recent& r : recent_) r.compiled = nullptr;
+}
+
 bool ProcedureHost::hasProceduresTable() const {
   sqlite3_stmt* s = nullptr;
   bool found = false;
@@ -172,6 +196,7 @@ bool ProcedureHost::hasProceduresTable() const {
 }
 
 ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
+  setKey(call.name);
   if (!lookup_) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_.handle(), "SELECT body FROM procedures WHERE name = ?1", -1,
@@ -198,6 +223,7 @@ ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
       }
       db_.fail(kErrCommandFailed, call.name, "cannot read its body: ");
     }
+    forgetRecent();
     cache_.erase(key_);
     throw Error(kErrCommandFailed, kSqliteSource, u"Unknown procedure '" + call.name + u"'");
   }
@@ -209,6 +235,7 @@ ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
       auto compiled = std::make_unique<Compiled>();
       compiled->body.assign(body);
       db_.compile(adaptSql(fromDbUtf8(body)), compiled->batch);
+      forgetRecent();
       entry = std::move(compiled);
     }
   } catch (...) {

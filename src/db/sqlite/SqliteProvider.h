@@ -179,9 +179,21 @@ class ProcedureHost {
   bool callInSnapshot(const ProcedureCall& call, Compiled* known, ResultPtr& out);
   bool hasProceduresTable() const;
 
+  Compiled* known(const Text& name);
+  void setKey(const Text& name);
+  void forgetRecent() noexcept;
+
   Statement lookup_;
   std::unordered_map<Text, std::unique_ptr<Compiled>> cache_;  // by name in lower case
   Text key_;
+  // The procedures called last, by the name exactly as called: a lookup
+  // calls the same few over and over. Emptied whenever cache_ changes.
+  struct Recent {
+    Text name;
+    Compiled* compiled = nullptr;
+  };
+  Recent recent_[8];
+  std::size_t nextRecent_ = 0;
 };
 
 // Registers the functions procedure bodies may use (ProcedureHost.cpp).
