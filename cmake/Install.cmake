@@ -57,10 +57,11 @@ set(QUILLMERE_PC_REQUIRES_PRIVATE "")
 set(QUILLMERE_PC_LIBS_PRIVATE "")
 if(QUILLMERE_STATIC)
   # odbc.pc would ask for libltdl's static library, which the driver
-  # manager's own users never need: -lodbc is enough.
+  # manager's own users never need: -lodbc is enough, with -lodbcinst for
+  # reading a data source's settings.
   set(QUILLMERE_PC_REQUIRES_PRIVATE "sqlite3")
   if(QUILLMERE_ODBC)
-    set(QUILLMERE_PC_LIBS_PRIVATE "-lodbc -pthread")
+    set(QUILLMERE_PC_LIBS_PRIVATE "-lodbc -lodbcinst -pthread")
   else()
     set(QUILLMERE_PC_LIBS_PRIVATE "-pthread")
   endif()
