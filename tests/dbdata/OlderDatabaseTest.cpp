@@ -1,6 +1,6 @@
 // A database made before the lists' indexes existed keeps working, and
-// gains them on its first read-write open; a read-only open leaves the file
-// as it is.
+// gains them on its first read-write open, in place of the older indexes
+// they replace; a read-only open leaves the file as it is.
 #include <sqlite3.h>
 
 #include "DemoFixture.h"
@@ -8,13 +8,28 @@
 namespace quillmere::test {
 namespace {
 
-constexpr const char* kLaterIndexes[] = {"tbStockCard_PatientLedger", "tbDrug_CodeName"};
+// The indexes added later, each with the older index it replaced, as the
+// older database has it.
+struct LaterIndex {
+  const char* name;
+  const char* replaced;
+  const char* replacedSql;
+};
+constexpr LaterIndex kLaterIndexes[] = {
+    {"tbStockCard_PatientLedger", nullptr, nullptr},
+    {"tbDrug_CodeName", nullptr, nullptr},
+    {"tbStockCard_PatientItemQuantity", "tbStockCard_PatientItem",
+     "CREATE INDEX tbStockCard_PatientItem ON tbStockCard (IdNum, DrugCode)"},
+};
 
 class OlderDatabaseTest : public DemoDatabaseTest {
  protected:
   OlderDatabaseTest() {
     conn_.reset();
-    for (const char* index : kLaterIndexes) raw(std::string("DROP INDEX ") + index);
+    for (const auto& index : kLaterIndexes) {
+      raw(std::string("DROP INDEX ") + index.name);
+      if (index.replacedSql) raw(index.replacedSql);
+    }
   }
 
   void raw(const std::string& sql) {
@@ -24,40 +39,95 @@ class OlderDatabaseTest : public DemoDatabaseTest {
     sqlite3_close(db);
   }
 
-  int indexesPresent(Connection& conn) {
-    int n = 0;
-    for (const char* index : kLaterIndexes) {
-      const Answer a = query(conn, u"SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = '" +
-                                       fromUtf8(index) + u"'");
-      n += a.rows.at(0).at(0) == Variant(std::int32_t{1}) ? 1 : 0;
-    }
-    return n;
+  static bool has(Connection& conn, const Text& table, const char* name) {
+    const Answer a = query(conn, u"SELECT count(*) FROM " + table + u" WHERE " +
+                                     (table == u"sqlite_schema" ? u"type = 'index' AND name" : u"idx") + u" = '" +
+                                     fromUtf8(name) + u"'");
+    return a.rows.at(0).at(0) != Variant(std::int32_t{0});
   }
 
-  // A patient's postings, the list that reads through the new index.
-  std::size_t postings(Connection& conn) {
-    return query(conn, call(u"Drug_ListPostedDrugs").text(u"260101").text(u"1").text(u"").text(u"").str())
-        .rows.size();
+  // Which indexes the file holds: each later one, and the ones they replace.
+  static std::string indexes(Connection& conn) {
+    std::string out;
+    for (const auto& index : kLaterIndexes) {
+      out += has(conn, u"sqlite_schema", index.name) ? std::string(" +") + index.name : "";
+      if (index.replaced) out += has(conn, u"sqlite_schema", index.replaced) ? std::string(" +") + index.replaced : "";
+    }
+    return out;
+  }
+  static std::string olderIndexes() {
+    std::string out;
+    for (const auto& index : kLaterIndexes) out += index.replaced ? std::string(" +") + index.replaced : "";
+    return out;
+  }
+  static std::string laterIndexes() {
+    std::string out;
+    for (const auto& index : kLaterIndexes) out += std::string(" +") + index.name;
+    return out;
+  }
+
+  // What the procedures that read through the new indexes answer: a
+  // patient's postings, and an item's issued quantity.
+  static std::vector<std::vector<Variant>> answers(Connection& conn) {
+    auto rows = query(conn, call(u"Drug_ListPostedDrugs").text(u"260101").text(u"1").text(u"").text(u"").str()).rows;
+    EXPECT_FALSE(rows.empty());
+    for (const Text item : {u"AMX500", u"CTX1G", u"PCM500"}) {
+      rows.push_back(query(conn, call(u"Drug_IssuedMedicine").text(u"260101").text(item).str()).rows.at(0));
+    }
+    return rows;
+  }
+
+  std::vector<std::vector<Variant>> answersReadOnly() {
+    auto readOnly = makeRef<Connection>();
+    readOnly->Open(connectionString() + u";Mode=ReadOnly");
+    return answers(*readOnly);
   }
 };
 
 TEST_F(OlderDatabaseTest, AReadOnlyOpenLeavesItAsItIsAndItStillAnswers) {
   auto conn = makeRef<Connection>();
   conn->Open(connectionString() + u";Mode=ReadOnly");
-  EXPECT_EQ(indexesPresent(*conn), 0);
-  EXPECT_GT(postings(*conn), 0u);
+  EXPECT_EQ(indexes(*conn), olderIndexes());
+  answers(*conn);
 }
 
-TEST_F(OlderDatabaseTest, AReadWriteOpenAddsTheIndexesAndTheAnswersStayTheSame) {
-  std::size_t before;
-  {
-    auto readOnly = makeRef<Connection>();
-    readOnly->Open(connectionString() + u";Mode=ReadOnly");
-    before = postings(*readOnly);
-  }
+TEST_F(OlderDatabaseTest, AReadWriteOpenReplacesTheIndexesAndTheAnswersStayTheSame) {
+  const auto before = answersReadOnly();
   RefPtr<Connection> conn = connect();
-  EXPECT_EQ(indexesPresent(*conn), 2);
-  EXPECT_EQ(postings(*conn), before);
+  EXPECT_EQ(indexes(*conn), laterIndexes());
+  EXPECT_EQ(answers(*conn), before);
+}
+
+// An ANALYZEd database is planned by its statistics; a new index gets
+// its own, so that the planner does not weigh it by guesses.
+TEST_F(OlderDatabaseTest, AnAnalyzedDatabaseGetsTheStatisticsOfTheNewIndexes) {
+  raw("ANALYZE");
+  const auto before = answersReadOnly();
+  RefPtr<Connection> conn = connect();
+  for (const auto& index : kLaterIndexes) {
+    EXPECT_TRUE(has(*conn, u"sqlite_stat1", index.name)) << index.name;
+    if (index.replaced) {
+      EXPECT_FALSE(has(*conn, u"sqlite_stat1", index.replaced)) << index.replaced;
+    }
+  }
+  EXPECT_EQ(answers(*conn), before);
+}
+
+// A writer that holds the file past the busy timeout defers the change to
+// a later open; the old indexes stay whole meanwhile.
+TEST_F(OlderDatabaseTest, ALockedFileKeepsItsIndexesUntilALaterOpen) {
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(pathUtf8().c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    auto conn = makeRef<Connection>();
+    conn->Open(connectionString() + u";Busy Timeout=0");
+    EXPECT_EQ(indexes(*conn), olderIndexes());
+  }
+  sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  RefPtr<Connection> conn = connect();
+  EXPECT_EQ(indexes(*conn), laterIndexes());
 }
 
 }  // namespace
