@@ -103,7 +103,7 @@ constexpr const char* kLaterIndexes[][4] = {
      ""},
     {"tbDrug", "tbDrug_CodeName", "CREATE INDEX tbDrug_CodeName ON tbDrug (DrugCode, DrugName)", ""},
     {"tbStockCard", "tbStockCard_PatientItemQuantity",
-     "CREATE INDEX tbStockCard_PatientItemQuantity ON tbStockCard (IdNum, DrugCode, PostOrReturn, Quantity)",
+     "CREATE INDEX tbStockCard_PatientItemQuantity ON tbStockCard (IdNum, DrugCode, EntryID, PostOrReturn, Quantity)",
      "tbStockCard_PatientItem"},
 };
 
