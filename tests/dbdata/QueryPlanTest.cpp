@@ -125,21 +125,28 @@ std::string planOf(const Hospital& hospital, const std::string& name) {
   return out;
 }
 
-// Queries that never read the stock card's rows: the index carries every
-// column they use, so that a call reads a few index pages, not random pages
-// of the largest table, whatever the hospital's size.
+// What a plan must show, or must not: the issued quantity never reads the
+// stock card's rows (the index carries every column it uses, so that a call
+// reads a few index pages, not random pages of the largest table), and the
+// posted lists take the order they give from their indexes, not from a
+// sort of the rows they found.
 const struct {
   const char* procedure;
-  const char* search;
-} kIndexOnly[] = {
-    {"Drug_IssuedMedicine", "SEARCH tbStockCard USING COVERING INDEX tbStockCard_PatientItemQuantity (IdNum=? AND DrugCode=?)"},
+  const char* detail;
+  bool shown;
+} kPlanDetails[] = {
+    {"Drug_IssuedMedicine", "SEARCH tbStockCard USING COVERING INDEX tbStockCard_PatientItemQuantity (IdNum=? AND DrugCode=?)",
+     true},
+    {"Drug_ListPostedDrugs", "USE TEMP B-TREE FOR ORDER BY", false},
+    {"Drug_ListPostedCSR", "USE TEMP B-TREE FOR ORDER BY", false},
 };
 
-TEST(QueryPlan, TheIssuedQuantityReadsTheIndexAlone) {
+TEST(QueryPlan, TheIssuedQuantityReadsTheIndexAloneAndThePostedListsNeedNoSort) {
   Hospital hospital(10000);
-  for (const auto& q : kIndexOnly) {
+  for (const auto& q : kPlanDetails) {
     const std::string plan = planOf(hospital, q.procedure);
-    EXPECT_NE(plan.find(std::string(q.search) + "\n"), std::string::npos) << q.procedure << ":\n" << plan;
+    EXPECT_EQ(plan.find(std::string(q.detail) + "\n") != std::string::npos, q.shown)
+        << q.procedure << (q.shown ? " lacks " : " shows ") << q.detail << ":\n" << plan;
   }
 }
 
