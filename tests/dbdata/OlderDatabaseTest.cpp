@@ -39,37 +39,41 @@ class OlderDatabaseTest : public DemoDatabaseTest {
     sqlite3_close(db);
   }
 
-  static bool has(Connection& conn, const Text& table, const char* name) {
-    const Answer a = query(conn, u"SELECT count(*) FROM " + table + u" WHERE " +
-                                     (table == u"sqlite_schema" ? u"type = 'index' AND name" : u"idx") + u" = '" +
-                                     fromUtf8(name) + u"'");
-    return a.rows.at(0).at(0) != Variant(std::int32_t{0});
+  static bool found(Connection& conn, const Text& sql, const char* name) {
+    return query(conn, sql + u"'" + fromUtf8(name) + u"'").rows.at(0).at(0) != Variant(std::int32_t{0});
+  }
+  static bool indexed(Connection& conn, const char* name) {
+    return found(conn, u"SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = ", name);
+  }
+  static bool analyzed(Connection& conn, const char* name) {
+    return found(conn, u"SELECT count(*) FROM sqlite_stat1 WHERE idx = ", name);
   }
 
-  // Which indexes the file holds: each later one, and the ones they replace.
+  // Which of the later indexes, and of those they replace, the file holds.
   static std::string indexes(Connection& conn) {
     std::string out;
     for (const auto& index : kLaterIndexes) {
-      out += has(conn, u"sqlite_schema", index.name) ? std::string(" +") + index.name : "";
-      if (index.replaced) out += has(conn, u"sqlite_schema", index.replaced) ? std::string(" +") + index.replaced : "";
+      for (const char* name : {index.name, index.replaced}) {
+        if (name && indexed(conn, name)) out += std::string(" ") + name;
+      }
     }
     return out;
   }
-  static std::string olderIndexes() {
+  // What indexes() shows before the first read-write open, and after it.
+  static std::string expected(bool upgraded) {
     std::string out;
-    for (const auto& index : kLaterIndexes) out += index.replaced ? std::string(" +") + index.replaced : "";
-    return out;
-  }
-  static std::string laterIndexes() {
-    std::string out;
-    for (const auto& index : kLaterIndexes) out += std::string(" +") + index.name;
+    for (const auto& index : kLaterIndexes) {
+      const char* name = upgraded ? index.name : index.replaced;
+      if (name) out += std::string(" ") + name;
+    }
     return out;
   }
 
   // What the procedures that read through the new indexes answer: a
   // patient's postings, and an item's issued quantity.
   static std::vector<std::vector<Variant>> answers(Connection& conn) {
-    auto rows = query(conn, call(u"Drug_ListPostedDrugs").text(u"260101").text(u"1").text(u"").text(u"").str()).rows;
+    auto rows =
+        query(conn, call(u"Drug_ListPostedDrugs").text(u"260101").text(u"1").text(u"").text(u"").str()).rows;
     EXPECT_FALSE(rows.empty());
     for (const Text item : {u"AMX500", u"CTX1G", u"PCM500"}) {
       rows.push_back(query(conn, call(u"Drug_IssuedMedicine").text(u"260101").text(item).str()).rows.at(0));
@@ -87,14 +91,14 @@ class OlderDatabaseTest : public DemoDatabaseTest {
 TEST_F(OlderDatabaseTest, AReadOnlyOpenLeavesItAsItIsAndItStillAnswers) {
   auto conn = makeRef<Connection>();
   conn->Open(connectionString() + u";Mode=ReadOnly");
-  EXPECT_EQ(indexes(*conn), olderIndexes());
+  EXPECT_EQ(indexes(*conn), expected(false));
   answers(*conn);
 }
 
 TEST_F(OlderDatabaseTest, AReadWriteOpenReplacesTheIndexesAndTheAnswersStayTheSame) {
   const auto before = answersReadOnly();
   RefPtr<Connection> conn = connect();
-  EXPECT_EQ(indexes(*conn), laterIndexes());
+  EXPECT_EQ(indexes(*conn), expected(true));
   EXPECT_EQ(answers(*conn), before);
 }
 
@@ -105,9 +109,9 @@ TEST_F(OlderDatabaseTest, AnAnalyzedDatabaseGetsTheStatisticsOfTheNewIndexes) {
   const auto before = answersReadOnly();
   RefPtr<Connection> conn = connect();
   for (const auto& index : kLaterIndexes) {
-    EXPECT_TRUE(has(*conn, u"sqlite_stat1", index.name)) << index.name;
+    EXPECT_TRUE(analyzed(*conn, index.name)) << index.name;
     if (index.replaced) {
-      EXPECT_FALSE(has(*conn, u"sqlite_stat1", index.replaced)) << index.replaced;
+      EXPECT_FALSE(analyzed(*conn, index.replaced)) << index.replaced;
     }
   }
   EXPECT_EQ(answers(*conn), before);
@@ -122,12 +126,12 @@ TEST_F(OlderDatabaseTest, ALockedFileKeepsItsIndexesUntilALaterOpen) {
   {
     auto conn = makeRef<Connection>();
     conn->Open(connectionString() + u";Busy Timeout=0");
-    EXPECT_EQ(indexes(*conn), olderIndexes());
+    EXPECT_EQ(indexes(*conn), expected(false));
   }
   sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(writer);
   RefPtr<Connection> conn = connect();
-  EXPECT_EQ(indexes(*conn), laterIndexes());
+  EXPECT_EQ(indexes(*conn), expected(true));
 }
 
 }  // namespace

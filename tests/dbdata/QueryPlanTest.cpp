@@ -71,7 +71,9 @@ std::vector<std::string> planDetails(sqlite3* db, const std::string& statement) 
   sqlite3_stmt* plan = nullptr;
   EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + statement).c_str(), -1, &plan, nullptr), SQLITE_OK)
       << sqlite3_errmsg(db);
-  while (sqlite3_step(plan) == SQLITE_ROW) details.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+  while (sqlite3_step(plan) == SQLITE_ROW) {
+    details.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+  }
   sqlite3_finalize(plan);
   return details;
 }
@@ -135,8 +137,8 @@ const struct {
   const char* detail;
   bool shown;
 } kPlanDetails[] = {
-    {"Drug_IssuedMedicine", "SEARCH tbStockCard USING COVERING INDEX tbStockCard_PatientItemQuantity (IdNum=? AND DrugCode=?)",
-     true},
+    {"Drug_IssuedMedicine",
+     "SEARCH tbStockCard USING COVERING INDEX tbStockCard_PatientItemQuantity (IdNum=? AND DrugCode=?)", true},
     {"Drug_ListPostedDrugs", "USE TEMP B-TREE FOR ORDER BY", false},
     {"Drug_ListPostedCSR", "USE TEMP B-TREE FOR ORDER BY", false},
 };

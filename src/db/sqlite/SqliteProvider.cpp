@@ -99,8 +99,8 @@ void refuseNetworkFileSystem(const Text& source) {
 // every query the old one did, and no procedure names either): it goes in
 // the same transaction, so that a posting never pays for both.
 constexpr const char* kLaterIndexes[][4] = {
-    {"tbStockCard", "tbStockCard_PatientLedger", "CREATE INDEX tbStockCard_PatientLedger ON tbStockCard (IdNum, SummaryCode)",
-     ""},
+    {"tbStockCard", "tbStockCard_PatientLedger",
+     "CREATE INDEX tbStockCard_PatientLedger ON tbStockCard (IdNum, SummaryCode)", ""},
     {"tbDrug", "tbDrug_CodeName", "CREATE INDEX tbDrug_CodeName ON tbDrug (DrugCode, DrugName)", ""},
     {"tbStockCard", "tbStockCard_PatientItemQuantity",
      "CREATE INDEX tbStockCard_PatientItemQuantity ON tbStockCard (IdNum, DrugCode, EntryID, PostOrReturn, Quantity)",
