@@ -254,7 +254,11 @@ SELECT RefNum, TransDate, IdNum, HospNum, LocationCode, ItemCount, TotalAmount, 
 -- A return has PostOrReturn -1 and a negative NetQuantity.
 -- One arm per option, so that each finds its rows through the index of
 -- what it filters on; the option's test holds no column, so SQLite decides
--- it once and the other arms read nothing.
+-- it once and the other arms read nothing. The item's arm states how likely
+-- its ledger test is (the rows of a patient's item are nearly all of one
+-- ledger): on its own guess for that test SQLite sorts the rows by EntryID,
+-- which costs as much as reading them, though the (patient, item) index
+-- already gives them in that order.
 SELECT raise_error('Drug_ListPostedDrugs: unknown option ' || quote(?2)
                    || '; 1 every posting, 2 by item, 3 by reference number, 4 by both')
  WHERE CAST(?2 AS TEXT) NOT IN ('1', '2', '3', '4');
@@ -266,7 +270,7 @@ UNION ALL
 SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
        Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
   FROM vwPosting
- WHERE CAST(?2 AS TEXT) = '2' AND SummaryCode = 'PH' AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3)
+ WHERE CAST(?2 AS TEXT) = '2' AND likelihood(SummaryCode = 'PH', 0.9) AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3)
 UNION ALL
 SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
        Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
@@ -281,9 +285,9 @@ SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, N
 
 -- @procedure Drug_ListPostedCSR
 -- ?1 the patient's ID number, ?2 option, ?3 item code, ?4 reference number.
--- The supply room's postings to the patient, with the options of
--- Drug_ListPostedDrugs: 1 every posting, 2 by item, 3 by reference number,
--- 4 by item and reference number.
+-- The supply room's postings to the patient, with the options and the arms
+-- of Drug_ListPostedDrugs: 1 every posting, 2 by item, 3 by reference
+-- number, 4 by item and reference number.
 SELECT raise_error('Drug_ListPostedCSR: unknown option ' || quote(?2)
                    || '; 1 every posting, 2 by item, 3 by reference number, 4 by both')
  WHERE CAST(?2 AS TEXT) NOT IN ('1', '2', '3', '4');
@@ -295,7 +299,7 @@ UNION ALL
 SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
        Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
   FROM vwPosting
- WHERE CAST(?2 AS TEXT) = '2' AND SummaryCode = 'CS' AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3)
+ WHERE CAST(?2 AS TEXT) = '2' AND likelihood(SummaryCode = 'CS', 0.9) AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3)
 UNION ALL
 SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
        Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt

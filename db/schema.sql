@@ -384,7 +384,12 @@ CREATE TABLE tbStockCard (
   CashDoctor TEXT,
   PostedAt TEXT NOT NULL DEFAULT (datetime('now', 'localtime'))
 );
-CREATE INDEX tbStockCard_PatientItem ON tbStockCard (IdNum, DrugCode);
+-- A patient's postings of one item, in the order they were posted. It
+-- carries the two columns the issued quantity sums, so that the sum reads
+-- the index alone and never the table's rows; EntryID before them keeps the
+-- sum in posting order, so that a total of fractional quantities rounds as
+-- it did. It replaced the (IdNum, DrugCode) index, whose every use it serves.
+CREATE INDEX tbStockCard_PatientItemQuantity ON tbStockCard (IdNum, DrugCode, EntryID, PostOrReturn, Quantity);
 -- A patient's postings of one ledger (pharmacy or supply room) in the order
 -- they were posted, without a sort: the list of a long stay is the
 -- patient's whole history.

@@ -5,6 +5,7 @@
 #include "DemoFixture.h"
 
 #include <array>
+#include <iomanip>
 
 #include "quillmere/Convert.h"
 
@@ -89,6 +90,26 @@ TEST_F(PostingTest, StockCardIssueAndReturnMoveOnHandAtTheirLocationOnly) {
   EXPECT_EQ(toText(scalar(u"SELECT group_concat(Quantity * PostOrReturn, ' ') FROM tbStockCard"
                           u" WHERE RefNum = 'PH10458' AND LocationCode = '20'")),
             u"2.0 -0.5");
+}
+
+// Fractions of a unit add up in the order they were posted, as a hand sum
+// of the stock card does: 0.3 + 0.2 + 0.1 is 0.6 in doubles, where the same
+// quantities taken smallest first give 0.6000000000000001.
+TEST_F(PostingTest, TheIssuedQuantityAddsFractionalPostingsInTheOrderTheyWerePosted) {
+  const Text item = toText(scalar(u"SELECT min(DrugCode) FROM tbStock WHERE LocationCode = '20' AND OnHand >= 1"
+                                  u" AND DrugCode NOT IN (SELECT DrugCode FROM tbStockCard WHERE IdNum = '260101')"));
+  ASSERT_EQ(issued(u"260101", item), 0.0);
+  double byHand = 0;
+  for (const Text quantity : {u"0.3", u"0.2", u"0.1"}) {
+    auto entry = stockCardEntry();
+    entry[3] = item;
+    entry[7] = quantity;
+    post(command(u"Drug_AddStockCard", entry));
+    byHand += toDouble(Variant(quantity));
+  }
+  const double total = issued(u"260101", item);
+  EXPECT_EQ(total, byHand) << std::setprecision(17) << total << " against " << byHand;
+  EXPECT_EQ(byHand, 0.6);
 }
 
 TEST_F(PostingTest, RefusedStockCardEntriesChangeNothing) {

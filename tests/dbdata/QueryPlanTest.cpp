@@ -65,6 +65,19 @@ void forEachStatement(sqlite3* db, const std::string& body, Each each) {
   }
 }
 
+// The details of a statement's query plan, in SQLite's order.
+std::vector<std::string> planDetails(sqlite3* db, const std::string& statement) {
+  std::vector<std::string> details;
+  sqlite3_stmt* plan = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + statement).c_str(), -1, &plan, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  while (sqlite3_step(plan) == SQLITE_ROW) {
+    details.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+  }
+  sqlite3_finalize(plan);
+  return details;
+}
+
 const StoredProcedure& procedure(const std::string& name) {
   static const std::vector<StoredProcedure> all = inventoryProcedures();
   for (const auto& p : all) {
@@ -89,13 +102,8 @@ TEST(QueryPlan, NoStatementScansAGrowingTableOrIndex) {
   for (const StoredProcedure& p : inventoryProcedures()) {
     forEachStatement(hospital.handle(), p.body, [&](sqlite3_stmt* stmt) {
       const std::string statement = sqlite3_sql(stmt);
-      sqlite3_stmt* plan = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(hospital.handle(), ("EXPLAIN QUERY PLAN " + statement).c_str(), -1, &plan,
-                                   nullptr),
-                SQLITE_OK);
       std::set<std::string> subqueries;
-      while (sqlite3_step(plan) == SQLITE_ROW) {
-        const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+      for (const std::string& detail : planDetails(hospital.handle(), statement)) {
         for (const char* kind : {"CO-ROUTINE ", "MATERIALIZE "}) {
           if (detail.rfind(kind, 0) == 0) subqueries.insert("SCAN " + detail.substr(std::strlen(kind)));
         }
@@ -106,8 +114,41 @@ TEST(QueryPlan, NoStatementScansAGrowingTableOrIndex) {
         // A sort of the patient's rows is fine; a sort of a whole table
         // shows up as its scan above.
       }
-      sqlite3_finalize(plan);
     });
+  }
+}
+
+// The plan of a procedure's statements, one detail a line.
+std::string planOf(const Hospital& hospital, const std::string& name) {
+  std::string out;
+  forEachStatement(hospital.handle(), procedure(name).body, [&](sqlite3_stmt* stmt) {
+    for (const std::string& detail : planDetails(hospital.handle(), sqlite3_sql(stmt))) out += detail + "\n";
+  });
+  return out;
+}
+
+// What a plan must show, or must not: the issued quantity never reads the
+// stock card's rows (the index carries every column it uses, so that a call
+// reads a few index pages, not random pages of the largest table), and the
+// posted lists take the order they give from their indexes, not from a
+// sort of the rows they found.
+const struct {
+  const char* procedure;
+  const char* detail;
+  bool shown;
+} kPlanDetails[] = {
+    {"Drug_IssuedMedicine",
+     "SEARCH tbStockCard USING COVERING INDEX tbStockCard_PatientItemQuantity (IdNum=? AND DrugCode=?)", true},
+    {"Drug_ListPostedDrugs", "USE TEMP B-TREE FOR ORDER BY", false},
+    {"Drug_ListPostedCSR", "USE TEMP B-TREE FOR ORDER BY", false},
+};
+
+TEST(QueryPlan, TheIssuedQuantityReadsTheIndexAloneAndThePostedListsNeedNoSort) {
+  Hospital hospital(10000);
+  for (const auto& q : kPlanDetails) {
+    const std::string plan = planOf(hospital, q.procedure);
+    EXPECT_EQ(plan.find(std::string(q.detail) + "\n") != std::string::npos, q.shown)
+        << q.procedure << (q.shown ? " lacks " : " shows ") << q.detail << ":\n" << plan;
   }
 }
 

@@ -95,10 +95,17 @@ void refuseNetworkFileSystem(const Text& source) {
 
 // The indexes that a database made before them lacks, made on its first
 // read-write open: the lists of a long stay read through them, and the
-// stored procedures of such a database still work without them.
-constexpr const char* kLaterIndexes[][3] = {
-    {"tbStockCard", "tbStockCard_PatientLedger", "CREATE INDEX tbStockCard_PatientLedger ON tbStockCard (IdNum, SummaryCode)"},
-    {"tbDrug", "tbDrug_CodeName", "CREATE INDEX tbDrug_CodeName ON tbDrug (DrugCode, DrugName)"},
+// stored procedures of such a database still work without them. The last
+// column names an older index of ours that the new one replaces (it serves
+// every query the old one did, and no procedure names either): it goes in
+// the same transaction, so that a posting never pays for both.
+constexpr const char* kLaterIndexes[][4] = {
+    {"tbStockCard", "tbStockCard_PatientLedger",
+     "CREATE INDEX tbStockCard_PatientLedger ON tbStockCard (IdNum, SummaryCode)", ""},
+    {"tbDrug", "tbDrug_CodeName", "CREATE INDEX tbDrug_CodeName ON tbDrug (DrugCode, DrugName)", ""},
+    {"tbStockCard", "tbStockCard_PatientItemQuantity",
+     "CREATE INDEX tbStockCard_PatientItemQuantity ON tbStockCard (IdNum, DrugCode, EntryID, PostOrReturn, Quantity)",
+     "tbStockCard_PatientItem"},
 };
 
 bool schemaHas(sqlite3* db, const char* type, const char* name) {
@@ -117,11 +124,19 @@ bool schemaHas(sqlite3* db, const char* type, const char* name) {
 void applyConnectionSettings(sqlite3* db, bool writable) {
   sqlite3_exec(db, kConnectionPragmas, nullptr, nullptr, nullptr);
   if (!writable) return;
-  for (const auto& [table, index, sql] : kLaterIndexes) {
+  for (const auto& [table, index, sql, replaced] : kLaterIndexes) {
+    if (!schemaHas(db, "table", table) || schemaHas(db, "index", index)) continue;
+    std::string step = std::string("BEGIN IMMEDIATE; ") + sql + ";";
+    if (*replaced) step += std::string(" DROP INDEX IF EXISTS ") + replaced + ";";
+    // An ANALYZEd database is planned by its statistics: a new index
+    // without any would be weighed by guesses against the others'.
+    if (schemaHas(db, "table", "sqlite_stat1")) step += std::string(" ANALYZE ") + index + ";";
+    step += " COMMIT";
     // A failure (another connection holds the write lock past the busy
     // timeout, a file that refuses writes) leaves the database as it was,
     // and the next open tries again.
-    if (schemaHas(db, "table", table) && !schemaHas(db, "index", index)) sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db, step.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(db))
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 }
 
