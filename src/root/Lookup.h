@@ -115,8 +115,8 @@ void assignVia(typename detail::SetterClass<decltype(Setter)>::type& record, con
 // Each binding's column is found by name in the first answer of a
 // statement and by position in the answers after it (per thread, as
 // connections are). A text that the conversion would hand back unchanged is
-// copied once, into the row's buffer (whose room the next text reuses), and
-// from there by the let into the property; a number the conversion would
+// copied once, into a buffer the thread reuses (the lets only copy from
+// it), and from there by the let into the property; a number the conversion would
 // only widen goes straight to the let; every other cell and conversion goes
 // through the cell's Variant.
 template <const auto& Columns, class Record>
