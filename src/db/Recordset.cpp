@@ -33,8 +33,10 @@ namespace detail {
 
 struct RecordsetAnswer {
   std::shared_ptr<const db::ResultTable> rows;
-  std::uint32_t serial;
-  std::size_t count;  // rows shown: all, or the first MaxRecords
+  // Drawn when the answer's first bookmark is taken (0 until then): most
+  // answers, a lookup's, never give one out.
+  mutable std::atomic<std::uint32_t> serial{0};
+  std::size_t count = 0;  // rows shown: all, or the first MaxRecords
   bool open = true;
   // Column types taken from the values, for columns the provider could not
   // describe; made on first use.
@@ -147,8 +149,10 @@ void detail::ConnectionAccess::attach(Recordset& recordset, std::shared_ptr<cons
   if (rows) {
     const std::size_t all = rows->rowCount();
     const std::size_t shown = rs.maxRecords_ > 0 ? std::min(all, static_cast<std::size_t>(rs.maxRecords_)) : all;
-    rs.answer_ = std::make_shared<detail::RecordsetAnswer>(
-        detail::RecordsetAnswer{std::move(rows), nextSerial(), shown, true, {}});
+    auto answer = std::make_shared<detail::RecordsetAnswer>();
+    answer->rows = std::move(rows);
+    answer->count = shown;
+    rs.answer_ = std::move(answer);
   }
   rs.ownsAnswer_ = true;
   rs.position_ = 0;
@@ -185,7 +189,8 @@ std::int64_t Recordset::positionOfBookmark(const Variant& bookmark) const {
   const double b = toDouble(bookmark);
   const double serial = std::floor(b / kBookmarkSpan);
   const double place = b - serial * kBookmarkSpan;
-  if (serial != static_cast<double>(answer_->serial) || place < 1 || place != std::floor(place) ||
+  if (serial != static_cast<double>(answer_->serial.load(std::memory_order_relaxed)) || place < 1 ||
+      place != std::floor(place) ||
       place > static_cast<double>(answer_->count))
     invalidArgument();
   const std::int64_t position = positionOfRow(static_cast<std::size_t>(place) - 1);
@@ -277,7 +282,13 @@ void Recordset::setAbsolutePosition(std::int32_t position) {
 
 Variant Recordset::Bookmark() const {
   requireCurrent();
-  return Variant(static_cast<double>(answer_->serial) * kBookmarkSpan + static_cast<double>(rowAt(position_) + 1));
+  std::uint32_t serial = answer_->serial.load(std::memory_order_relaxed);
+  if (serial == 0) {
+    // A clone on another thread may draw at the same time: one serial wins.
+    const std::uint32_t drawn = nextSerial();
+    serial = answer_->serial.compare_exchange_strong(serial, drawn, std::memory_order_relaxed) ? drawn : serial;
+  }
+  return Variant(static_cast<double>(serial) * kBookmarkSpan + static_cast<double>(rowAt(position_) + 1));
 }
 
 void Recordset::setBookmark(const Variant& bookmark) { position_ = positionOfBookmark(bookmark); }

@@ -109,7 +109,7 @@ Variant ResultTable::value(std::size_t row, std::size_t col) const {
   }
 }
 
-ResultTable::Plain ResultTable::plain(std::size_t row, std::size_t col) const {
+ResultTable::Plain ResultTable::plainOf(std::size_t row, std::size_t col) const {
   const Cell c = cell(row, col);
   switch (c.tag) {
     case kText: return {Plain::Kind::Text, arenaText(c.payload), 0};

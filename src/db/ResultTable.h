@@ -97,7 +97,22 @@ class ResultTable {
     TextView text;
     double number;
   };
-  Plain plain(std::size_t row, std::size_t col) const;
+  // A lookup's answer holds everything inline: its texts, Doubles and
+  // integers are read here, the rest by plainOf.
+  Plain plain(std::size_t row, std::size_t col) const {
+    if (blocks_.empty() && chunkBase_.empty() && row < rows_ && col < columns_) {
+      const std::size_t i = row * columns_ + col;
+      const std::uint64_t p = inlinePayload_[i];
+      switch (inlineTags_[i]) {
+        case kTextTag: return {Plain::Kind::Text, TextView(inlineText_ + (p >> 24), p & ((1u << 24) - 1)), 0};
+        case kDoubleTag: return {Plain::Kind::Number, {}, std::bit_cast<double>(p)};
+        case kInt32Tag: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int32_t>(p))};
+        default: break;
+      }
+    }
+    return plainOf(row, col);
+  }
+  Plain plainOf(std::size_t row, std::size_t col) const;
 
   // Building, one row at a time, values in column order.
   void append(const Variant& value);
