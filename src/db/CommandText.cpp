@@ -11,7 +11,9 @@ constexpr TextView kPrefix = u"Inventory.dbo.";
 // takes one allocation.
 constexpr std::size_t kArgumentsRoom = 48;
 
-void appendQuoted(Text& out, TextView value) {
+}  // namespace
+
+void appendLiteral(Text& out, TextView value) {
   out += u'\'';
   // Runs between quotes go in one append each.
   for (std::size_t at = 0;;) {
@@ -24,14 +26,10 @@ void appendQuoted(Text& out, TextView value) {
   out += u'\'';
 }
 
-}  // namespace
-
-void appendLiteral(Text& out, TextView value) { appendQuoted(out, value); }
-
 Text quoteLiteral(TextView value) {
   Text out;
   out.reserve(value.size() + 2);
-  appendQuoted(out, value);
+  appendLiteral(out, value);
   return out;
 }
 
@@ -50,7 +48,7 @@ CommandText& CommandText::text(TextView value) { return text(value, u","); }
 
 CommandText& CommandText::text(TextView value, TextView separatorBefore) {
   separator(separatorBefore);
-  appendQuoted(text_, value);
+  appendLiteral(text_, value);
   return *this;
 }
 

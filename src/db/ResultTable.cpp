@@ -18,19 +18,9 @@ namespace quillmere::db {
 
 namespace {
 
-enum Tag : std::uint8_t { kNull, kEmpty, kInt16, kInt32, kInt64, kDouble, kDate, kBool, kText, kWide };
-
-
 constexpr std::size_t kChunkUnits = std::size_t{1} << 16;
 constexpr std::size_t kBlockShift = 10;  // 1024 rows to a block of cells
 constexpr std::size_t kBlockRows = std::size_t{1} << kBlockShift;
-constexpr std::uint64_t kMaxInlineLength = (std::uint64_t{1} << 24) - 1;
-
-// Exactly the same units: a length check and one memcmp, where the
-// string's own comparison goes unit by unit.
-bool sameUnits(TextView a, TextView b) noexcept {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
 
 }  // namespace
 
@@ -84,9 +74,7 @@ TextView ResultTable::textView(std::size_t row, std::size_t col) const {
   return arenaText(c.payload);
 }
 
-TextView ResultTable::arenaText(std::uint64_t payload) const noexcept {
-  const std::uint64_t offset = payload >> 24, length = payload & kMaxInlineLength;
-  if (chunkBase_.empty() || offset < chunkBase_.front()) return TextView(inlineText_ + offset, length);
+TextView ResultTable::chunkText(std::uint64_t offset, std::uint64_t length) const noexcept {
   auto it = std::upper_bound(chunkBase_.begin(), chunkBase_.end(), offset);
   std::size_t chunk = static_cast<std::size_t>(it - chunkBase_.begin()) - 1;
   return TextView(chunks_[chunk].get() + (offset - chunkBase_[chunk]), length);
@@ -147,7 +135,6 @@ ResultTable::Block& ResultTable::firstBlock() {
 }
 
 void ResultTable::pushToBlock(std::uint8_t tag, std::uint64_t payload) {
-  static_assert(kInt32 == kInt32Tag && kInt64 == kInt64Tag && kDouble == kDoubleTag && kText == kTextTag);
   if (blocks_.empty()) {
     firstBlock();
   } else if (blocks_.back().tags.size() == kBlockRows * columns_) {

@@ -11,10 +11,10 @@
 // grow). Variants are made only when a cell is read.
 #pragma once
 
-#include <cstddef>
 #include <bit>
-#include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +23,12 @@
 #include "quillmere/Variant.h"
 
 namespace quillmere::db {
+
+// Exactly the same units: a length check and one memcmp, where the
+// string's own comparison goes unit by unit.
+inline bool sameUnits(TextView a, TextView b) noexcept {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 // What a provider knows of a column's data type, as ADO's Field reports it:
 // the DataTypeEnum, the defined size (characters for texts, bytes for fixed
@@ -97,16 +103,16 @@ class ResultTable {
     TextView text;
     double number;
   };
-  // A lookup's answer holds everything inline: its texts, Doubles and
+  // A lookup's answer holds its cells inline: its texts, Doubles and
   // integers are read here, the rest by plainOf.
   Plain plain(std::size_t row, std::size_t col) const {
-    if (blocks_.empty() && chunkBase_.empty() && row < rows_ && col < columns_) {
+    if (blocks_.empty() && row < rows_ && col < columns_) {
       const std::size_t i = row * columns_ + col;
       const std::uint64_t p = inlinePayload_[i];
       switch (inlineTags_[i]) {
-        case kTextTag: return {Plain::Kind::Text, TextView(inlineText_ + (p >> 24), p & ((1u << 24) - 1)), 0};
-        case kDoubleTag: return {Plain::Kind::Number, {}, std::bit_cast<double>(p)};
-        case kInt32Tag: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int32_t>(p))};
+        case kText: return {Plain::Kind::Text, arenaText(p), 0};
+        case kDouble: return {Plain::Kind::Number, {}, std::bit_cast<double>(p)};
+        case kInt32: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int32_t>(p))};
         default: break;
       }
     }
@@ -118,9 +124,9 @@ class ResultTable {
   void append(const Variant& value);
   void appendNull();
   void appendInt64(std::int64_t v) {  // Int32 when it fits
-    push(v >= INT32_MIN && v <= INT32_MAX ? kInt32Tag : kInt64Tag, static_cast<std::uint64_t>(v));
+    push(v >= INT32_MIN && v <= INT32_MAX ? kInt32 : kInt64, static_cast<std::uint64_t>(v));
   }
-  void appendDouble(double v) { push(kDoubleTag, std::bit_cast<std::uint64_t>(v)); }
+  void appendDouble(double v) { push(kDouble, std::bit_cast<std::uint64_t>(v)); }
   void appendText(TextView v);
   // A text written in place: room for up to maxUnits units, then the count
   // actually written (at most maxUnits). Saves the copy of a text that is
@@ -132,7 +138,7 @@ class ResultTable {
   void endText(std::size_t units) {
     const std::uint64_t offset = chunkStart_ + chunkUsed_;
     chunkUsed_ += units;
-    push(kTextTag, (offset << 24) | units);
+    push(kText, (offset << 24) | units);
   }
   static constexpr std::size_t maxInPlaceText() noexcept { return (std::size_t{1} << 24) - 1; }
   void endRow();
@@ -156,6 +162,11 @@ class ResultTable {
     std::vector<std::uint8_t> tags;
     std::vector<std::uint64_t> payload;
   };
+  // What a cell holds; the payload is the value's bits, or for a text its
+  // offset in the arena (above 24 bits) and its length (24 bits), or for a
+  // wide value its place in wide_.
+  enum Tag : std::uint8_t { kNull, kEmpty, kInt16, kInt32, kInt64, kDouble, kDate, kBool, kText, kWide };
+  static constexpr std::uint64_t kMaxInlineLength = (std::uint64_t{1} << 24) - 1;
   struct Cell {
     std::uint8_t tag;
     std::uint64_t payload;
@@ -169,8 +180,6 @@ class ResultTable {
   static constexpr std::size_t kInlineCells = 40;
   static constexpr std::size_t kInlineUnits = 192;
 
-  // The cell tags that the inline appends write (the rest are in the source).
-  static constexpr std::uint8_t kInt32Tag = 3, kInt64Tag = 4, kDoubleTag = 5, kTextTag = 8;
   // Every cell of a lookup's answer goes in the inline branch.
   void push(std::uint8_t tag, std::uint64_t payload) {
     if (blocks_.empty() && cells_ < kInlineCells) {
@@ -185,7 +194,14 @@ class ResultTable {
   Block& firstBlock();
   void reserveArena(std::size_t units);
   Cell cell(std::size_t row, std::size_t col) const;
-  TextView arenaText(std::uint64_t payload) const noexcept;
+  // A text cell's text: in the table itself for a lookup's answer, else in
+  // one of the heap chunks.
+  TextView arenaText(std::uint64_t payload) const noexcept {
+    const std::uint64_t offset = payload >> 24, length = payload & kMaxInlineLength;
+    if (chunkBase_.empty() || offset < chunkBase_.front()) return TextView(inlineText_ + offset, length);
+    return chunkText(offset, length);
+  }
+  TextView chunkText(std::uint64_t offset, std::uint64_t length) const noexcept;
 
   ColumnNamesPtr names_;
   std::size_t columns_;
@@ -220,7 +236,6 @@ struct ColumnPlaces {
 struct FieldCell {
   const ResultTable* rows;
   std::size_t row, col;
-  VarType type() const { return rows->type(row, col); }
   Variant value() const { return rows->value(row, col); }
   ResultTable::Plain plain() const { return rows->plain(row, col); }
 };

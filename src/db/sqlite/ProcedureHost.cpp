@@ -39,7 +39,6 @@
 // Inside a reading member's snapshot (Connection::ReadSnapshot) the calls
 // share one read transaction: a read-only body runs in it as it is, a body
 // that writes ends the snapshot first and runs as its own unit.
-#include <cstring>
 #include <ctime>
 
 #include "db/sqlite/SqlDialect.h"
@@ -104,9 +103,7 @@ void ProcedureHost::setKey(const Text& name) {
 // The compiled procedure of that name, if it has been looked up.
 ProcedureHost::Compiled* ProcedureHost::known(const Text& name) {
   for (const Recent& r : recent_) {
-    if (r.compiled && r.name.size() == name.size() &&
-        std::memcmp(r.name.data(), name.data(), name.size() * sizeof(char16_t)) == 0)
-      return r.compiled;
+    if (r.compiled && sameUnits(r.name, name)) return r.compiled;
   }
   setKey(name);
   const auto it = cache_.find(key_);

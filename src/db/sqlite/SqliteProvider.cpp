@@ -22,7 +22,6 @@
 // writes them.
 #include "db/sqlite/SqliteProvider.h"
 
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <list>
@@ -179,9 +178,7 @@ class SqliteProvider final : public Provider {
   // member that reads switches sends the same few queries over and over.
   Batch& plainSql(TextView commandText) {
     for (Entry* r : recent_) {
-      if (r && r->first.size() == commandText.size() &&
-          std::memcmp(r->first.data(), commandText.data(), commandText.size() * sizeof(char16_t)) == 0)
-        return use(*r);
+      if (r && sameUnits(r->first, commandText)) return use(*r);
     }
     key_.assign(commandText);
     auto it = sql_.find(key_);
