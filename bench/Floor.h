@@ -8,9 +8,9 @@
 // component hands its clients (a Text, a BSTR), decoded by one hand-written
 // loop straight into the string (appendUtf16); a key that the next statement
 // binds is bound from the UTF-8 that SQLite handed out. Numbers are int64 or
-// double. It opens the database with the
-// component's connection settings, and runs the statements of one member
-// inside one read transaction, as a program that knows it only reads does.
+// double. It opens the database with the component's connection settings,
+// and runs the statements of one member inside one read transaction, as a
+// program that knows it only reads does.
 // What is left between the two is the component's own cost: building and
 // parsing call texts, finding the procedure, materialising the answer,
 // Variant conversions, property stores.

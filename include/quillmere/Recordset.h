@@ -236,6 +236,7 @@ class QUILLMERE_API Recordset : public Object {
   void requireOpen() const;
   void requireCurrent() const;
   std::int64_t count() const;  // of visible rows
+  bool onRecord() const;  // the position names a visible row
   std::size_t rowAt(std::int64_t position) const;  // the answer's row at a visible position
   std::int64_t positionOfRow(std::size_t row) const;  // -1 when hidden
   std::int64_t positionOfBookmark(const Variant& bookmark) const;  // 3001 when not one of ours

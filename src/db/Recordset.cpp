@@ -166,12 +166,14 @@ void Recordset::requireOpen() const {
 
 void Recordset::requireCurrent() const {
   requireOpen();
-  if (position_ < 0 || position_ >= count()) noCurrentRecord();
+  if (!onRecord()) noCurrentRecord();
 }
 
 std::int64_t Recordset::count() const {
   return viewAll_ ? static_cast<std::int64_t>(answer_->count) : static_cast<std::int64_t>(view_.size());
 }
+
+bool Recordset::onRecord() const { return position_ >= 0 && position_ < count(); }
 
 std::size_t Recordset::rowAt(std::int64_t position) const {
   return viewAll_ ? static_cast<std::size_t>(position) : view_[static_cast<std::size_t>(position)];
@@ -190,8 +192,7 @@ std::int64_t Recordset::positionOfBookmark(const Variant& bookmark) const {
   const double serial = std::floor(b / kBookmarkSpan);
   const double place = b - serial * kBookmarkSpan;
   if (serial != static_cast<double>(answer_->serial.load(std::memory_order_relaxed)) || place < 1 ||
-      place != std::floor(place) ||
-      place > static_cast<double>(answer_->count))
+      place != std::floor(place) || place > static_cast<double>(answer_->count))
     invalidArgument();
   const std::int64_t position = positionOfRow(static_cast<std::size_t>(place) - 1);
   if (position < 0) invalidArgument();
@@ -499,7 +500,7 @@ std::int32_t Recordset::fieldIndex(TextView column) const {
 Variant Recordset::value(TextView column) const {
   db::fault::checkpoint(db::fault::Op::FieldRead);
   const std::int32_t col = fieldIndex(column);
-  if (position_ < 0 || position_ >= count()) noCurrentRecord();
+  if (!onRecord()) noCurrentRecord();
   return answer_->rows->value(rowAt(position_), static_cast<std::size_t>(col));
 }
 
@@ -513,7 +514,7 @@ db::FieldCell detail::ConnectionAccess::firstField(const Recordset& rs, TextView
   }
   std::size_t col = places.at[binding];
   if (col == db::ColumnPlaces::kUnknown) col = columnOf(rs, column, places, binding);
-  if (rs.position_ < 0 || rs.position_ >= rs.count()) noCurrentRecord();
+  if (!rs.onRecord()) noCurrentRecord();
   return {&rows, rs.rowAt(rs.position_), col};
 }
 
@@ -533,7 +534,7 @@ Variant Recordset::value(std::int32_t index) const {
 
 VarType Recordset::fieldType(std::int32_t index) const {
   fieldName(index);
-  if (position_ >= 0 && position_ < count()) return (*answer_->rows).type(rowAt(position_), static_cast<std::size_t>(index));
+  if (onRecord()) return (*answer_->rows).type(rowAt(position_), static_cast<std::size_t>(index));
   return VarType::Empty;
 }
 

@@ -242,16 +242,19 @@ class Scanner {
 // The form every member's call takes: ASCII name parts joined by dots (at
 // least two, so that no statement word can begin it), then nothing, or
 // blanks and text literals without quotes inside, joined by commas with
-// blanks around them if any, and trailing blanks. Read in one pass over the units, it gives exactly
-// what the scanner gives; anything else (or anything wrong) is left to the
-// scanner, which also reports the faults.
+// blanks around them if any, and trailing blanks. Read in one pass over
+// the units, it gives exactly what the scanner gives; anything else (or
+// anything wrong) is left to the scanner, which also reports the faults.
 bool readUsualCall(TextView s, ProcedureCall& call) {
   const char16_t* p = s.data();
   const char16_t* const end = p + s.size();
+  auto skipBlanks = [&] {
+    while (p != end && isBlank(*p)) ++p;
+  };
   auto namePart = [&]() -> const char16_t* {
     const char16_t* start = p;
-    if (p == end || *p >= 0x80 || !(kNameClass[*p] & kStart)) return nullptr;
-    while (++p != end && *p < 0x80 && (kNameClass[*p] & kPart)) {
+    if (p == end || *p >= 0x80 || !isNameStart(*p)) return nullptr;
+    while (++p != end && *p < 0x80 && isNameChar(*p)) {
     }
     return start;
   };
@@ -268,7 +271,7 @@ bool readUsualCall(TextView s, ProcedureCall& call) {
   call.texts.clear();
   if (p != end) {
     if (!isBlank(*p)) return false;
-    while (p != end && isBlank(*p)) ++p;
+    skipBlanks();
     if (p == end) return false;
     for (;;) {
       if (*p != u'\'') return false;
@@ -282,11 +285,11 @@ bool readUsualCall(TextView s, ProcedureCall& call) {
       call.texts.append(open, arg.length);
       call.args.push_back(arg);
       ++p;
-      while (p != end && isBlank(*p)) ++p;
+      skipBlanks();
       if (p == end) break;
       if (*p != u',') return false;
       ++p;
-      while (p != end && isBlank(*p)) ++p;
+      skipBlanks();
       if (p == end) return false;
     }
   }

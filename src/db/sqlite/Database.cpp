@@ -323,7 +323,7 @@ std::shared_ptr<ResultTable> Database::newAnswer(Batch& batch, std::size_t state
 
 void Database::keepSpare(Batch& batch, std::size_t statement, const std::shared_ptr<ResultTable>& answer) noexcept {
   std::shared_ptr<ResultTable>& spare = batch.columns[statement].spare;
-  if (answer && answer->holdsAllInline()) {
+  if (answer->holdsAllInline()) {
     spare = answer;
   } else {
     spare.reset();
