@@ -43,6 +43,20 @@ bool hasType(const Variant& v, ValueType type) {
   }
 }
 
+// Step 6. The result is built in place: one Variant, moved once.
+InvokeResult call(const Member& member, const Slot& slot, Object& self, std::span<const Variant> converted) {
+  try {
+    Variant result = slot.invoke(self, converted);
+    if (isPut(slot.kind)) return InvokeResult{};
+    // A result that already has the member's type is what converting it
+    // would give; it is handed on rather than copied.
+    if (hasType(result, member.type)) return InvokeResult{kOk, std::move(result), {}};
+    return InvokeResult{kOk, convertTo(result, member.type, nullptr), {}};
+  } catch (...) {
+    return InvokeResult{kDispException, Variant(), exceptionInfoOf(quillmere::detail::currentFailure())};
+  }
+}
+
 }  // namespace
 
 Variant convertTo(const Variant& value, ValueType type, const ClassInfo* objectClass) {
@@ -102,6 +116,10 @@ InvokeResult dispatch(const ClassInfo& info, Object& self, DispId id, InvokeKind
   if (!member) return failure(kDispMemberNotFound);
   const Slot* slot = member->slotFor(kind);
   if (!slot) return failure(kDispMemberNotFound);
+  // A property read without arguments (a script's loop, a grid's cell)
+  // has nothing to match, default or convert.
+  if (args.empty() && member->params.empty() && !isPut(slot->kind) && slot->arity == 0)
+    return call(*member, *slot, self, {});
 
   // Step 3: which argument (by caller position) serves which parameter.
   const std::span<const Param> params = member->params;
@@ -155,19 +173,7 @@ InvokeResult dispatch(const ClassInfo& info, Object& self, DispId id, InvokeKind
   }
   if (slot->arity != static_cast<std::int16_t>(converted.size())) return failure(kFail);
 
-  // Step 6.
-  InvokeResult r;
-  try {
-    Variant result = slot->invoke(self, converted);
-    // A result that already has the member's type is what converting it
-    // would give; it is handed on rather than copied.
-    if (!put) r.value = hasType(result, member->type) ? std::move(result) : convertTo(result, member->type, nullptr);
-  } catch (...) {
-    r.hr = kDispException;
-    r.value = Variant();
-    r.exception = exceptionInfoOf(quillmere::detail::currentFailure());
-  }
-  return r;
+  return call(*member, *slot, self, converted);
 }
 
 }  // namespace quillmere::automation
