@@ -24,6 +24,7 @@
 // link.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -41,7 +42,7 @@ struct Plain {
   }
   template <class T, class V>
   static void let(TextView /*source*/, T& field, V&& value) {
-    field = std::forward<V>(value);
+    assignField(field, std::forward<V>(value));
   }
 };
 
@@ -66,9 +67,17 @@ using Int16 = std::int16_t;
 template <class T>
 using LetArg = std::conditional_t<std::is_class_v<T>, const T&, T>;
 
+// An accessor's source, its length known when compiling: a view made from
+// the bare literal would count its units on every call, failing or not.
+template <std::size_t N>
+constexpr TextView sourceText(const char16_t (&text)[N]) {
+  return TextView(text, N - 1);
+}
+
 }  // namespace quillmere::property
 
-#define QUILLMERE_PROPERTY_SOURCE(Owner, Name, Access) u"" #Owner ":" #Name " Property " #Access
+#define QUILLMERE_PROPERTY_SOURCE(Owner, Name, Access) \
+  ::quillmere::property::sourceText(u"" #Owner ":" #Name " Property " #Access)
 
 // The getter of an entry: its Name, or the seventh argument where there is one.
 #define QUILLMERE_GETTER(...) \

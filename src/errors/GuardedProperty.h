@@ -7,12 +7,28 @@
 // that source once, beside the field it reads or writes.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include "errors/ErrorHandling.h"
 #include "quillmere/Text.h"
 
 namespace quillmere {
+
+// A text property's let assigns through this one function. Inlined, the
+// string's assignment is some three hundred bytes of code in each of a
+// hundred lets, and a lookup that stores seventy columns would pull all of
+// them through the processor's instruction cache on every call.
+void assignText(Text& field, const Text& value);
+
+template <class T, class V>
+void assignField(T& field, V&& value) {
+  if constexpr (std::is_same_v<T, Text> && std::is_same_v<V, const Text&>) {
+    assignText(field, value);
+  } else {
+    field = std::forward<V>(value);
+  }
+}
 
 template <class T>
 T guardedGet(TextView source, const T& field) {
@@ -21,7 +37,7 @@ T guardedGet(TextView source, const T& field) {
 
 template <class T, class V>
 void guardedLet(TextView source, T& field, V&& value) {
-  withStandardHandler(source, [&] { field = std::forward<V>(value); });
+  withStandardHandler(source, [&] { assignField(field, std::forward<V>(value)); });
 }
 
 }  // namespace quillmere
