@@ -202,14 +202,17 @@ const bool registered = [] {
   addComparison({"ListPostedDrugs 100k rows: rows per second", name, name + "/floor", Target::Report, 0, rows});
   addComparison({"  the floor's rows per second", name + "/floor", name + "/floor", Target::Report, 0, rows});
   addComparison({"ListPostedDrugs 100k rows: time against floor", name, name + "/floor", Target::Ratio, 1.1});
-  const std::string together = name + "/together";
-  registerList(together, Layout::Together);
-  addComparison({"Postings together: rows per second", together, together + "/floor", Target::Rate, 0.4e6, rows});
-  addComparison({"  the floor's rows per second", together + "/floor", together + "/floor", Target::Report, 0, rows});
-  addComparison({"Postings together: time against floor", together, together + "/floor", Target::Ratio, 1.1});
   registerOn(name + "/walked", kLargeItems,
              [](benchmark::State& s, const BenchDatabase& db) { componentList(s, db, true); });
   addComparison({"  and a client's walk of every row by name", name + "/walked", name, Target::Ratio, 1.3});
+  // Together, the layout the 0.4M was set on (a raw program reached 0.43M
+  // there), the rate is the target.
+  const std::string together = name + "/together";
+  registerList(together, Layout::Together);
+  addComparison({"Same list, postings together: rows per second", together, together + "/floor", Target::Rate, 0.4e6,
+                 rows});
+  addComparison({"  the floor's rows per second", together + "/floor", together + "/floor", Target::Report, 0, rows});
+  addComparison({"Same list, postings together: against floor", together, together + "/floor", Target::Ratio, 1.1});
   const std::string fast = "List.PreJoined/" + sizeName(kLargeItems) + "rows";
   registerOn(fast + "/floor", kLargeItems, floorFastList);
   registerOn(fast, kLargeItems, componentFastList);
