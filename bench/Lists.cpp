@@ -78,8 +78,6 @@ Peak measure(Call&& call) {
   return p;
 }
 
-std::size_t g_floorPeak = 0, g_floorSqlite = 0, g_floorPayload = 0;
-
 // With `walk`, the client then reads every row, every column by its name.
 void componentList(benchmark::State& state, const BenchDatabase& db, bool walk) {
   useDatabase(db);
@@ -123,23 +121,23 @@ void componentList(benchmark::State& state, const BenchDatabase& db, bool walk) 
                 static_cast<long long>(rows), megabytes(raw).c_str(), static_cast<double>(raw) / rows,
                 megabytes(p.heap).c_str(), megabytes(p.retained).c_str(), megabytes(p.sqlite).c_str());
   addNote(note);
-  if (g_floorPayload) {
-    std::snprintf(note, sizeof note, "  list memory, floor: rows' own size %s, peak heap %s, SQLite's own peak +%s",
-                  megabytes(g_floorPayload).c_str(), megabytes(g_floorPeak).c_str(), megabytes(g_floorSqlite).c_str());
-    addNote(note);
-  }
 }
 
 void floorList(benchmark::State& state, const BenchDatabase& db) {
   FloorConnection c(db);
   ListFloor floor(c, "Drug_ListPostedDrugs");
   const std::vector<std::string> args = {db.keys.listIdNum, "1", "", ""};
-  if (!g_floorPayload && db.layout == Layout::Interleaved) {
+  // Its own note, whichever of the floor and the component runs first (the
+  // runs are interleaved at random).
+  static bool measured = false;
+  if (!measured && db.layout == Layout::Interleaved) {
+    measured = true;
     RawRows fresh;
     const Peak p = measure([&] { floor.list(args, fresh); });
-    g_floorPeak = p.heap;
-    g_floorSqlite = p.sqlite;
-    g_floorPayload = fresh.payloadBytes();
+    char note[160];
+    std::snprintf(note, sizeof note, "  list memory, floor: rows' own size %s, peak heap %s, SQLite's own peak +%s",
+                  megabytes(fresh.payloadBytes()).c_str(), megabytes(p.heap).c_str(), megabytes(p.sqlite).c_str());
+    addNote(note);
   }
   RawRows rows;
   floor.list(args, rows);
@@ -186,7 +184,6 @@ void floorFastList(benchmark::State& state, const BenchDatabase& db) {
 }
 
 void registerList(const std::string& name, Layout layout) {
-  // The floor first, so that the component's note can show its memory.
   registerOn(name + "/floor", kLargeItems, layout, floorList);
   registerOn(name, kLargeItems, layout,
              [](benchmark::State& s, const BenchDatabase& db) { componentList(s, db, false); });
