@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LargeInventory.h"
 #include "quillmere/Text.h"
 
 namespace quillmere::bench {
@@ -35,16 +36,20 @@ struct DatabaseKeys {
   std::int64_t listRows = 0; // that patient's pharmacy postings
 };
 
+using hospital::Layout;
+
 struct BenchDatabase {
   std::string path;  // UTF-8
   std::size_t items = 0;
+  Layout layout = Layout::Interleaved;
   DatabaseKeys keys;
 };
 
 // The database with `items` items (10 locations, every item stocked at each,
-// 10 stock-card rows per item), made on first use and kept under the
-// program's directory for later runs.
-const BenchDatabase& benchDatabase(std::size_t items);
+// 10 stock-card rows per item) whose long stay's postings lie as `layout`
+// says, made on first use and kept under the program's directory for later
+// runs.
+const BenchDatabase& benchDatabase(std::size_t items, Layout layout = Layout::Interleaved);
 
 // A copy of that database for the benchmarks that write, made afresh once
 // per run, so that the kept databases stay as generated.
@@ -98,7 +103,7 @@ struct Comparison {
   std::string floor;
   Target target;
   double limit;
-  double rows = 0;  // for Target::Rate
+  double rows = 0;  // for Target::Rate, and a Target::Report of the rate
 };
 
 void addComparison(Comparison c);

@@ -1,7 +1,8 @@
 // The large Inventory databases the benchmarks run against: generated
-// hospitals (hospital/LargeInventory.h) of 1k, 10k and 100k items, kept
-// under the program's directory for later runs, and the keys the
-// benchmarks look up in them.
+// hospitals (hospital/LargeInventory.h) of 1k, 10k and 100k items, and of
+// 100k with the long stay's postings stored together, kept under the
+// program's directory for later runs, and the keys the benchmarks look up in
+// them.
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -59,17 +60,18 @@ DatabaseKeys readKeys(const std::string& path, std::size_t items) {
     std::snprintf(code, sizeof code, "D%06zu", item(random));
     k.randomItems.emplace_back(code);
   }
-  // Every tenth row of the stock card is the long stay's (LargeInventory.h).
+  // Ten stock-card rows an item; the long stay's are drawn and passed over,
+  // wherever the layout puts them, so the interleaved hospital's sequence
+  // stays what it was when it passed over every tenth row.
   std::uniform_int_distribution<std::size_t> row(0, 10 * items - 1);
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT IdNum, DrugCode, RefNum FROM tbStockCard WHERE EntryID = ?1", -1, &s,
                          nullptr) != SQLITE_OK)
     fail(db, "postings");
   while (k.randomPostings.size() < 4096) {
-    const std::size_t r = row(random);
-    if (r % 10 == 0) continue;
-    sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(r + 1));
-    if (sqlite3_step(s) == SQLITE_ROW) k.randomPostings.push_back({columnText(s, 0), columnText(s, 1), columnText(s, 2)});
+    sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(row(random) + 1));
+    if (sqlite3_step(s) == SQLITE_ROW && columnText(s, 0) != k.listIdNum)
+      k.randomPostings.push_back({columnText(s, 0), columnText(s, 1), columnText(s, 2)});
     sqlite3_reset(s);
   }
   sqlite3_finalize(s);
@@ -79,17 +81,18 @@ DatabaseKeys readKeys(const std::string& path, std::size_t items) {
 
 }  // namespace
 
-const BenchDatabase& benchDatabase(std::size_t items) {
-  static std::map<std::size_t, BenchDatabase> made;
-  auto it = made.find(items);
+const BenchDatabase& benchDatabase(std::size_t items, Layout layout) {
+  static std::map<std::pair<std::size_t, Layout>, BenchDatabase> made;
+  auto it = made.find({items, layout});
   if (it != made.end()) return it->second;
 
-  const std::string path = hospital::largeInventory(dataDirectory(), items).string();
+  const std::string path = hospital::largeInventory(dataDirectory(), items, layout).string();
   BenchDatabase db;
   db.path = path;
   db.items = items;
+  db.layout = layout;
   db.keys = readKeys(path, items);
-  return made.emplace(items, std::move(db)).first->second;
+  return made.emplace(std::pair{items, layout}, std::move(db)).first->second;
 }
 
 const BenchDatabase& scratchDatabase(std::size_t items) {

@@ -11,8 +11,12 @@
 //
 // The procedure's own statement sets the pace: it reads the long stay's
 // postings, scattered over the whole stock card, and joins each to its item,
-// work that SQLite does for the floor just the same. The same rows from a
-// pre-joined copy in order show what the list path itself delivers.
+// work that SQLite does for the floor just the same. The same list and floor
+// run again on a hospital that stores the long stay's postings in one block
+// (`/together`, the same rows in another order): the layout on which the
+// rate of 0.4M rows a second was set, where the table read costs far less.
+// The same rows from a pre-joined copy in order show what the list path
+// itself delivers.
 //
 // Memory is counted, not sampled: the program's operator new and delete are
 // replaced (Memory.cpp), so the peak of the heap during one call, above its
@@ -74,8 +78,6 @@ Peak measure(Call&& call) {
   return p;
 }
 
-std::size_t g_floorPeak = 0, g_floorSqlite = 0, g_floorPayload = 0;
-
 // With `walk`, the client then reads every row, every column by its name.
 void componentList(benchmark::State& state, const BenchDatabase& db, bool walk) {
   useDatabase(db);
@@ -95,7 +97,9 @@ void componentList(benchmark::State& state, const BenchDatabase& db, bool walk) 
     }
   }
   state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-  if (walk) return;
+  // The memory is that of the rows, the same on either layout: measured on
+  // the interleaved one.
+  if (walk || db.layout != Layout::Interleaved) return;
 
   // One more call from an empty result set, measured, on the first run of
   // this benchmark only (the library runs it several times).
@@ -117,23 +121,23 @@ void componentList(benchmark::State& state, const BenchDatabase& db, bool walk) 
                 static_cast<long long>(rows), megabytes(raw).c_str(), static_cast<double>(raw) / rows,
                 megabytes(p.heap).c_str(), megabytes(p.retained).c_str(), megabytes(p.sqlite).c_str());
   addNote(note);
-  if (g_floorPayload) {
-    std::snprintf(note, sizeof note, "  list memory, floor: rows' own size %s, peak heap %s, SQLite's own peak +%s",
-                  megabytes(g_floorPayload).c_str(), megabytes(g_floorPeak).c_str(), megabytes(g_floorSqlite).c_str());
-    addNote(note);
-  }
 }
 
 void floorList(benchmark::State& state, const BenchDatabase& db) {
   FloorConnection c(db);
   ListFloor floor(c, "Drug_ListPostedDrugs");
   const std::vector<std::string> args = {db.keys.listIdNum, "1", "", ""};
-  if (!g_floorPayload) {
+  // Its own note, whichever of the floor and the component runs first (the
+  // runs are interleaved at random).
+  static bool measured = false;
+  if (!measured && db.layout == Layout::Interleaved) {
+    measured = true;
     RawRows fresh;
     const Peak p = measure([&] { floor.list(args, fresh); });
-    g_floorPeak = p.heap;
-    g_floorSqlite = p.sqlite;
-    g_floorPayload = fresh.payloadBytes();
+    char note[160];
+    std::snprintf(note, sizeof note, "  list memory, floor: rows' own size %s, peak heap %s, SQLite's own peak +%s",
+                  megabytes(fresh.payloadBytes()).c_str(), megabytes(p.heap).c_str(), megabytes(p.sqlite).c_str());
+    addNote(note);
   }
   RawRows rows;
   floor.list(args, rows);
@@ -179,22 +183,37 @@ void floorFastList(benchmark::State& state, const BenchDatabase& db) {
       benchmark::Counter(static_cast<double>(rows.rows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void registerList(const std::string& name, Layout layout) {
+  registerOn(name + "/floor", kLargeItems, layout, floorList);
+  registerOn(name, kLargeItems, layout,
+             [](benchmark::State& s, const BenchDatabase& db) { componentList(s, db, false); });
+}
+
 const bool registered = [] {
+  const auto rows = static_cast<double>(kLargeItems);
   const std::string name = "Drug.ListPostedDrugs/" + sizeName(kLargeItems) + "rows";
-  // The floor first, so that the component's note can show its memory.
-  registerOn(name + "/floor", kLargeItems, floorList);
-  registerOn(name, kLargeItems, [](benchmark::State& s, const BenchDatabase& db) { componentList(s, db, false); });
-  addComparison({"ListPostedDrugs 100k rows: rows per second", name, name + "/floor", Target::Rate, 0.4e6,
-                 static_cast<double>(kLargeItems)});
+  // Interleaved, the floor itself stays far below 0.4M rows a second (it
+  // reads most of the stock card's pages): the rate is shown, and the
+  // component is held to the floor.
+  registerList(name, Layout::Interleaved);
+  addComparison({"ListPostedDrugs 100k rows: rows per second", name, name + "/floor", Target::Report, 0, rows});
+  addComparison({"  the floor's rows per second", name + "/floor", name + "/floor", Target::Report, 0, rows});
   addComparison({"ListPostedDrugs 100k rows: time against floor", name, name + "/floor", Target::Ratio, 1.1});
   registerOn(name + "/walked", kLargeItems,
              [](benchmark::State& s, const BenchDatabase& db) { componentList(s, db, true); });
   addComparison({"  and a client's walk of every row by name", name + "/walked", name, Target::Ratio, 1.3});
+  // Together, the layout the 0.4M was set on (a raw program reached 0.43M
+  // there), the rate is the target.
+  const std::string together = name + "/together";
+  registerList(together, Layout::Together);
+  addComparison({"Same list, postings together: rows per second", together, together + "/floor", Target::Rate, 0.4e6,
+                 rows});
+  addComparison({"  the floor's rows per second", together + "/floor", together + "/floor", Target::Report, 0, rows});
+  addComparison({"Same list, postings together: against floor", together, together + "/floor", Target::Ratio, 1.1});
   const std::string fast = "List.PreJoined/" + sizeName(kLargeItems) + "rows";
   registerOn(fast + "/floor", kLargeItems, floorFastList);
   registerOn(fast, kLargeItems, componentFastList);
-  addComparison({"Same 100k rows pre-joined: rows per second", fast, fast + "/floor", Target::Report, 0,
-                 static_cast<double>(kLargeItems)});
+  addComparison({"Same 100k rows pre-joined: rows per second", fast, fast + "/floor", Target::Report, 0, rows});
   addComparison({"Same 100k rows pre-joined: time against floor", fast, fast + "/floor", Target::Report, 0});
   return true;
 }();

@@ -44,15 +44,21 @@ std::vector<Text> randomItemTexts(const BenchDatabase& db);
 inline constexpr std::size_t kLargeItems = 100000;
 
 // Registers a benchmark under a readable name; the body gets the state and
-// the database, which is made (or found) before the timing starts. With
-// repetitions the library also reports their minimum, the run least
+// the database, which is made (or found) when the benchmark first runs, so a
+// run filtered to others never generates it, and before the timing starts.
+// With repetitions the library also reports their minimum, the run least
 // disturbed by the rest of a shared machine, which the summary prefers.
-inline void registerOn(const std::string& name, std::size_t items,
+inline void registerOn(const std::string& name, std::size_t items, Layout layout,
                        std::function<void(benchmark::State&, const BenchDatabase&)> body) {
-  benchmark::RegisterBenchmark(name.c_str(), [items, body](benchmark::State& state) {
-    const BenchDatabase& db = benchDatabase(items);
+  benchmark::RegisterBenchmark(name.c_str(), [items, layout, body](benchmark::State& state) {
+    const BenchDatabase& db = benchDatabase(items, layout);
     body(state, db);
   })->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+inline void registerOn(const std::string& name, std::size_t items,
+                       std::function<void(benchmark::State&, const BenchDatabase&)> body) {
+  registerOn(name, items, Layout::Interleaved, std::move(body));
 }
 
 }  // namespace quillmere::bench

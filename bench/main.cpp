@@ -127,7 +127,11 @@ int printSummary(const SummaryReporter& r) {
         met = c.rows / a * 1e9 >= c.limit;
         break;
       default:
-        std::snprintf(ratio, sizeof ratio, "%.2fx", a / b);
+        // A reported rate is the component's rows per second.
+        if (c.rows > 0)
+          std::snprintf(ratio, sizeof ratio, "%.2fM/s", c.rows / a * 1e3);
+        else
+          std::snprintf(ratio, sizeof ratio, "%.2fx", a / b);
         std::snprintf(target, sizeof target, "(reported)");
         break;
     }

@@ -140,19 +140,14 @@ SELECT printf('RF-%07d', i / 2), printf('RQ-%07d', i / 2), '2026-12-01 10:00:00'
        CASE WHEN i % 4 = 3 THEN 'CS' ELSE 'PH' END, 'I', 'D', CASE WHEN i % 3 = 0 THEN 'D' ELSE 'P' END
   FROM n;
 
--- The stock card: ten rows per item. Every tenth row is the long-stay
--- patient's, a pharmacy posting of every item in a scattered order, so that
--- their history lies among everyone else's as a long stay's does; the other
--- rows are spread over the other patients, four items to a charge slip.
+{STOCK_CARD_NOTE}
 INSERT INTO tbStockCard (Source, SummaryCode, HospNum, IdNum, DrugCode, TransDate, RevenueID,
                          RefNum, QuantityRequested, Quantity, QuantityRec, Amount, UserID,
                          DosageID, ClinicCode, ItemType, RequestByID, LocationCode,
                          TargetLocationCode, RoomID, Remark, RequestNum, InOut, Communication,
                          PostOrReturn, CreditMemoNum, DispenserCode, CashName, Sequence,
                          ReportDate, Shift, Senior, AcctNum, CashAddress, CashDoctor, PostedAt)
-WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 10 * {N} - 1),
-     s AS (SELECT k, k % 10 = 0 AS long, CASE WHEN k % 10 = 0 THEN k / 10 ELSE k - k / 10 - 1 END AS j
-             FROM n),
+{STOCK_CARD_ROWS}
      r AS (SELECT k, CASE WHEN long THEN j / 4 ELSE {N} / 4 + 1 + j / 4 END AS slip,
                   CASE WHEN long THEN 1 ELSE 2 + (j / 4) % ({P} - 1) END AS patient,
                   1 + (CASE WHEN long THEN j * 7919 ELSE k * 104729 END) % {N} AS item,
@@ -186,6 +181,35 @@ INSERT INTO procedures (name, body) VALUES ('Bench_PostedList',
      FROM benchPostedList ORDER BY rowid');
 )SQL";
 
+// The stock card in each layout. `k` is a row's place in the interleaved
+// order, and every value of the row follows from it, so both layouts hold
+// the same rows: they differ only in where the rows lie (their EntryIDs).
+struct StockCardOrder {
+  const char* note;  // the comment above the INSERT
+  const char* rows;  // the series of k, with `long` (the long stay's) and `j` (its number among its kind)
+};
+
+constexpr StockCardOrder kInterleaved = {
+    R"SQL(-- The stock card: ten rows per item. Every tenth row is the long-stay
+-- patient's, a pharmacy posting of every item in a scattered order, so that
+-- their history lies among everyone else's as a long stay's does; the other
+-- rows are spread over the other patients, four items to a charge slip.)SQL",
+    R"SQL(WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 10 * {N} - 1),
+     s AS (SELECT k, k % 10 = 0 AS long, CASE WHEN k % 10 = 0 THEN k / 10 ELSE k - k / 10 - 1 END AS j
+             FROM n),)SQL"};
+
+// The same rows with the long stay's first, in their interleaved order: the
+// first {N} rows of the stock card are theirs, one block of the file.
+constexpr StockCardOrder kTogether = {
+    R"SQL(-- The stock card: ten rows per item. The first {N} rows are the long-stay
+-- patient's, a pharmacy posting of every item in a scattered order, stored
+-- together; the other rows, the same as in the interleaved layout, follow,
+-- spread over the other patients, four items to a charge slip.)SQL",
+    R"SQL(WITH RECURSIVE n(p) AS (SELECT 0 UNION ALL SELECT p + 1 FROM n WHERE p < 10 * {N} - 1),
+     s AS (SELECT CASE WHEN p < {N} THEN 10 * p ELSE p - {N} + (p - {N}) / 9 + 1 END AS k, p < {N} AS long,
+                  CASE WHEN p < {N} THEN p ELSE p - {N} END AS j
+             FROM n),)SQL"};
+
 void replaceAll(std::string& s, const std::string& token, const std::string& value) {
   for (std::size_t at = s.find(token); at != std::string::npos; at = s.find(token, at + value.size()))
     s.replace(at, token.size(), value);
@@ -213,9 +237,10 @@ std::vector<std::string> column(sqlite3* db, const char* sql) {
   return out;
 }
 
-void generate(const std::string& path, std::size_t items) {
+void generate(const std::string& path, std::size_t items, Layout layout) {
   const auto started = std::chrono::steady_clock::now();
-  std::fprintf(stderr, "Generating the Inventory database of %zu items (once; kept for later runs)...\n", items);
+  std::fprintf(stderr, "Generating the Inventory database of %zu items%s (once; kept for later runs)...\n", items,
+               layout == Layout::Together ? ", the long stay's postings together" : "");
   createInventoryDatabase(path, false, true);
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) fail(db, path);
@@ -227,7 +252,7 @@ void generate(const std::string& path, std::size_t items) {
         column(db, "SELECT name FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
     exec(db, "BEGIN");
     for (const auto& name : names) exec(db, "DROP INDEX \"" + name + "\"");
-    exec(db, fillSql(items));
+    exec(db, fillSql(items, layout));
     for (const auto& sql : indexes) exec(db, sql);
     exec(db, "COMMIT");
     exec(db, "ANALYZE");
@@ -245,24 +270,29 @@ void generate(const std::string& path, std::size_t items) {
 
 std::size_t patientCount(std::size_t items) { return std::max<std::size_t>(100, items / 10); }
 
-std::string fillSql(std::size_t items) {
+std::string fillSql(std::size_t items, Layout layout) {
+  const StockCardOrder& order = layout == Layout::Together ? kTogether : kInterleaved;
   std::string sql = kFillSql;
+  replaceAll(sql, "{STOCK_CARD_NOTE}", order.note);
+  replaceAll(sql, "{STOCK_CARD_ROWS}", order.rows);
   replaceAll(sql, "{N}", std::to_string(items));
   replaceAll(sql, "{P}", std::to_string(patientCount(items)));
   replaceAll(sql, "{G}", std::to_string(std::min<std::size_t>(items, 20000)));
   return sql;
 }
 
-
-std::filesystem::path largeInventory(const std::filesystem::path& directory, std::size_t items) {
-  const std::string script = inventoryDatabaseScript(false) + fillSql(items);
+std::filesystem::path largeInventory(const std::filesystem::path& directory, std::size_t items, Layout layout) {
+  const std::string script = inventoryDatabaseScript(false) + fillSql(items, layout);
   char hash[32];
   std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(script));
   std::filesystem::create_directories(directory);
-  const auto file = directory / ("inventory-" + std::to_string(items) + "-" + hash + ".db");
+  // The layout's word comes before the size, so that neither layout's name
+  // begins with the other's prefix (below).
+  const std::string kind = layout == Layout::Together ? "inventory-together-" : "inventory-";
+  const auto file = directory / (kind + std::to_string(items) + "-" + hash + ".db");
   if (!std::filesystem::exists(file)) {
-    // Those of the same size made by other SQL are out of date.
-    const std::string stale = "inventory-" + std::to_string(items) + "-";
+    // Those of the same size and layout made by other SQL are out of date.
+    const std::string stale = kind + std::to_string(items) + "-";
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
       const std::string name = entry.path().filename().string();
       if (name.rfind(stale, 0) == 0 && name.rfind(file.filename().string(), 0) != 0 &&
@@ -274,7 +304,7 @@ std::filesystem::path largeInventory(const std::filesystem::path& directory, std
     // Made under another name and renamed when whole: a run cut short, or
     // one beside it, never finds half a database.
     const std::string partial = file.string() + ".part-" + std::to_string(::getpid());
-    generate(partial, items);
+    generate(partial, items, layout);
     std::filesystem::rename(partial, file);
   }
   return file;
