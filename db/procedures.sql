@@ -258,29 +258,33 @@ SELECT RefNum, TransDate, IdNum, HospNum, LocationCode, ItemCount, TotalAmount, 
 -- its ledger test is (the rows of a patient's item are nearly all of one
 -- ledger): on its own guess for that test SQLite sorts the rows by EntryID,
 -- which costs as much as reading them, though the (patient, item) index
--- already gives them in that order.
+-- already gives them in that order. SQLite merges ordered arms two at a
+-- time, a flat list of four as a tree two merges deep; the three short arms
+-- stand in a subquery so that each row of a whole history (a long stay's
+-- hundred thousand) passes one merge, not two, about a microsecond a row.
 SELECT raise_error('Drug_ListPostedDrugs: unknown option ' || quote(?2)
                    || '; 1 every posting, 2 by item, 3 by reference number, 4 by both')
  WHERE CAST(?2 AS TEXT) NOT IN ('1', '2', '3', '4');
+SELECT * FROM (
+        SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+               Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+          FROM vwPosting
+         WHERE CAST(?2 AS TEXT) = '2' AND likelihood(SummaryCode = 'PH', 0.9) AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3)
+        UNION ALL
+        SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+               Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+          FROM vwPosting
+         WHERE CAST(?2 AS TEXT) = '3' AND SummaryCode = 'PH' AND IdNum = rtrim(?1) AND RefNum = rtrim(?4)
+        UNION ALL
+        SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+               Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+          FROM vwPosting
+         WHERE CAST(?2 AS TEXT) = '4' AND SummaryCode = 'PH' AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3) AND RefNum = rtrim(?4))
+UNION ALL
 SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
        Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
   FROM vwPosting
  WHERE CAST(?2 AS TEXT) = '1' AND SummaryCode = 'PH' AND IdNum = rtrim(?1)
-UNION ALL
-SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
-       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
-  FROM vwPosting
- WHERE CAST(?2 AS TEXT) = '2' AND likelihood(SummaryCode = 'PH', 0.9) AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3)
-UNION ALL
-SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
-       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
-  FROM vwPosting
- WHERE CAST(?2 AS TEXT) = '3' AND SummaryCode = 'PH' AND IdNum = rtrim(?1) AND RefNum = rtrim(?4)
-UNION ALL
-SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
-       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
-  FROM vwPosting
- WHERE CAST(?2 AS TEXT) = '4' AND SummaryCode = 'PH' AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3) AND RefNum = rtrim(?4)
  ORDER BY EntryID;
 
 -- @procedure Drug_ListPostedCSR
@@ -291,25 +295,26 @@ SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, N
 SELECT raise_error('Drug_ListPostedCSR: unknown option ' || quote(?2)
                    || '; 1 every posting, 2 by item, 3 by reference number, 4 by both')
  WHERE CAST(?2 AS TEXT) NOT IN ('1', '2', '3', '4');
+SELECT * FROM (
+        SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+               Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+          FROM vwPosting
+         WHERE CAST(?2 AS TEXT) = '2' AND likelihood(SummaryCode = 'CS', 0.9) AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3)
+        UNION ALL
+        SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+               Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+          FROM vwPosting
+         WHERE CAST(?2 AS TEXT) = '3' AND SummaryCode = 'CS' AND IdNum = rtrim(?1) AND RefNum = rtrim(?4)
+        UNION ALL
+        SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
+               Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
+          FROM vwPosting
+         WHERE CAST(?2 AS TEXT) = '4' AND SummaryCode = 'CS' AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3) AND RefNum = rtrim(?4))
+UNION ALL
 SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
        Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
   FROM vwPosting
  WHERE CAST(?2 AS TEXT) = '1' AND SummaryCode = 'CS' AND IdNum = rtrim(?1)
-UNION ALL
-SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
-       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
-  FROM vwPosting
- WHERE CAST(?2 AS TEXT) = '2' AND likelihood(SummaryCode = 'CS', 0.9) AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3)
-UNION ALL
-SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
-       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
-  FROM vwPosting
- WHERE CAST(?2 AS TEXT) = '3' AND SummaryCode = 'CS' AND IdNum = rtrim(?1) AND RefNum = rtrim(?4)
-UNION ALL
-SELECT EntryID, RefNum, TransDate, DrugCode, DrugName, Quantity, PostOrReturn, NetQuantity,
-       Amount, LocationCode, UserID, DosageID, RequestNum, CreditMemoNum, Remark, PostedAt
-  FROM vwPosting
- WHERE CAST(?2 AS TEXT) = '4' AND SummaryCode = 'CS' AND IdNum = rtrim(?1) AND DrugCode = rtrim(?3) AND RefNum = rtrim(?4)
  ORDER BY EntryID;
 
 -- @procedure Drug_ListPendingRequestsByStation

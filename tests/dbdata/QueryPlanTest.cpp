@@ -157,6 +157,7 @@ TEST(QueryPlan, TheIssuedQuantityReadsTheIndexAloneAndThePostedListsNeedNoSort) 
 struct Work {
   long long steps = 0;
   long long rows = 0;
+  std::vector<long long> firstColumn;  // of the last statement's rows
 };
 
 Work run(const Hospital& hospital, const std::string& name, const std::vector<std::string>& args) {
@@ -166,8 +167,12 @@ Work run(const Hospital& hospital, const std::string& name, const std::vector<st
       sqlite3_bind_text(stmt, static_cast<int>(i) + 1, args[i].c_str(), -1, SQLITE_TRANSIENT);
     }
     work.rows = 0;
+    work.firstColumn.clear();
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) ++work.rows;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      ++work.rows;
+      work.firstColumn.push_back(sqlite3_column_int64(stmt, 0));
+    }
     EXPECT_EQ(rc, SQLITE_DONE) << name << ": " << sqlite3_errmsg(hospital.handle());
     work.steps += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
   });
@@ -258,6 +263,44 @@ TEST(QueryPlan, ALookupInALongHistoryReadsOnlyWhatItFinds) {
     // postings), and a few hundred to start.
     EXPECT_LE(work.steps, 250 * work.rows + 500) << describe(q, args) << ": " << work.steps << " steps for "
                                                  << work.rows << " rows";
+  }
+}
+
+// The posted lists' arms are merged into one list by EntryID; whichever
+// arm answers, a list holds exactly the rows its option's filter picks, in
+// the order they were posted. Set against that filter written out as one
+// plain query, for the long stay (every item, rows among everyone else's)
+// and an ordinary patient.
+TEST(QueryPlan, EachOptionOfAPostedListGivesTheRowsOfItsFilterInPostingOrder) {
+  Hospital h(1000);
+  const struct {
+    const char* procedure;
+    const char* ledger;
+  } lists[] = {{"Drug_ListPostedDrugs", "PH"}, {"Drug_ListPostedCSR", "CS"}};
+  const std::string filter =
+      "SELECT EntryID FROM tbStockCard WHERE IdNum = ?1 AND SummaryCode = ?5"
+      " AND (?2 IN ('1', '3') OR DrugCode = ?3) AND (?2 IN ('1', '2') OR RefNum = ?4) ORDER BY EntryID";
+  for (const std::string patient : {"I0000001", "I0000050"}) {
+    for (const auto& list : lists) {
+      const std::string posting = "FROM tbStockCard WHERE IdNum = '" + patient + "' AND SummaryCode = '" +
+                                  list.ledger + "' ORDER BY EntryID DESC";
+      if (h.value("SELECT count(*) " + posting) == "0") continue;
+      const std::string item = h.value("SELECT DrugCode " + posting);
+      const std::string ref = h.value("SELECT RefNum " + posting);
+      for (const char* option : {"1", "2", "3", "4"}) {
+        const std::vector<std::string> args = {patient, option, item, ref};
+        Work expected;
+        forEachStatement(h.handle(), filter, [&](sqlite3_stmt* stmt) {
+          for (std::size_t i = 0; i < args.size(); ++i)
+            sqlite3_bind_text(stmt, static_cast<int>(i) + 1, args[i].c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(stmt, 5, list.ledger, -1, SQLITE_STATIC);
+          while (sqlite3_step(stmt) == SQLITE_ROW) expected.firstColumn.push_back(sqlite3_column_int64(stmt, 0));
+        });
+        ASSERT_FALSE(expected.firstColumn.empty()) << list.procedure << " " << patient << " option " << option;
+        EXPECT_EQ(run(h, list.procedure, args).firstColumn, expected.firstColumn)
+            << list.procedure << " " << patient << " option " << option;
+      }
+    }
   }
 }
 
