@@ -60,7 +60,7 @@ class QUILLMERE_API Variant {
   Variant(const Decimal& v) noexcept : type_(VarType::Decimal), v_(v) {}
   // cppcheck-suppress passedByValue ; a sink: the text is moved in, one copy at most
   Variant(Text v) noexcept : type_(VarType::Text), v_(std::move(v)) {}
-  Variant(TextView v) : type_(VarType::Text), v_(Text(v)) {}
+  Variant(TextView v) : type_(VarType::Text), v_(std::in_place_type<Text>, v) {}
   Variant(const char16_t* v) : type_(VarType::Text), v_(Text(v)) {}
   template <class T>
   Variant(RefPtr<T> obj) noexcept : type_(VarType::Object), v_(RefPtr<Object>(std::move(obj))) {}

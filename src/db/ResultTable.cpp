@@ -1,11 +1,12 @@
 // Compact row storage of one answer.
 //
-// A text cell's payload is its offset in the arena (40 bits) and its length
-// (24 bits); a text never spans chunks, so reading it back is one lookup of
-// the chunk and one copy. Values that do not fit a payload live in wide_.
-// The first chunk is inside the table; the heap chunks after it double up
-// to kChunkUnits, so a one-row lookup takes no block of its own and a long
-// list a few large ones.
+// A text cell's payload is its place in the arena (40 bits: the chunk's
+// slot and the offset in it) and its length (24 bits); a text never spans
+// chunks, so reading it back is one index of the chunk and one copy. Values
+// that do not fit a payload live in wide_. The first chunk is inside the
+// table; the heap chunks after it double up to kChunkUnits, so a one-row
+// lookup takes no block of its own and a long list a few large ones; past
+// kSmallChunks of them they double on to a slot's whole size.
 #include "db/ResultTable.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ namespace quillmere::db {
 namespace {
 
 constexpr std::size_t kChunkUnits = std::size_t{1} << 16;
+constexpr std::size_t kSmallChunks = 1024;
+// The 40 bits of a place leave 16 for the slot; slot 0 is the table's own.
+constexpr std::size_t kMaxChunks = (std::size_t{1} << 16) - 1;
 constexpr std::size_t kBlockShift = 10;  // 1024 rows to a block of cells
 constexpr std::size_t kBlockRows = std::size_t{1} << kBlockShift;
 
@@ -74,12 +78,6 @@ TextView ResultTable::textView(std::size_t row, std::size_t col) const {
   return arenaText(c.payload);
 }
 
-TextView ResultTable::chunkText(std::uint64_t offset, std::uint64_t length) const noexcept {
-  auto it = std::upper_bound(chunkBase_.begin(), chunkBase_.end(), offset);
-  std::size_t chunk = static_cast<std::size_t>(it - chunkBase_.begin()) - 1;
-  return TextView(chunks_[chunk].get() + (offset - chunkBase_[chunk]), length);
-}
-
 Variant ResultTable::value(std::size_t row, std::size_t col) const {
   const Cell c = cell(row, col);
   const std::uint64_t p = c.payload;
@@ -92,7 +90,7 @@ Variant ResultTable::value(std::size_t row, std::size_t col) const {
     case kDouble: return Variant(std::bit_cast<double>(p));
     case kDate: return Variant::date(std::bit_cast<double>(p));
     case kBool: return Variant(p != 0);
-    case kText: return Variant(Text(arenaText(p)));
+    case kText: return Variant(arenaText(p));
     default: return wide_[p];
   }
 }
@@ -169,12 +167,14 @@ void ResultTable::appendNull() { push(kNull, 0); }
 
 void ResultTable::reserveArena(std::size_t units) {
   if (chunkSize_ - chunkUsed_ >= units) return;
-  const std::size_t size = std::max(std::min(kChunkUnits, chunkSize_ * 2), units);
-  const std::uint64_t base = chunkStart_ + chunkUsed_;
+  if (chunks_.size() >= kMaxChunks)
+    throw Error(static_cast<std::int32_t>(0x8007000Eu), u"Quillmere.Recordset",
+                u"The answer holds more text than a result set can keep");
+  const std::size_t cap = chunks_.size() < kSmallChunks ? kChunkUnits : std::size_t{kInSlot} + 1;
+  const std::size_t size = std::max(std::min(cap, chunkSize_ * 2), units);
   chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
-  chunkBase_.push_back(base);
   chunk_ = chunks_.back().get();
-  chunkStart_ = base;
+  chunkStart_ = std::uint64_t{chunks_.size()} << kSlotShift;
   chunkSize_ = size;
   chunkUsed_ = 0;
   arenaUnits_ += size;

@@ -194,24 +194,28 @@ class ResultTable {
   Block& firstBlock();
   void reserveArena(std::size_t units);
   Cell cell(std::size_t row, std::size_t col) const;
-  // A text cell's text: in the table itself for a lookup's answer, else in
-  // one of the heap chunks.
+  // A text's place in the arena is its chunk's slot (0 the table's own
+  // chunk, k the k-th heap chunk) above its offset in that chunk, so that
+  // reading it back indexes the chunk rather than searching the chunks: a
+  // long list holds a hundred of them, and a client reads its texts one by
+  // one.
+  static constexpr unsigned kSlotShift = 24;
+  static constexpr std::uint64_t kInSlot = (std::uint64_t{1} << kSlotShift) - 1;
   TextView arenaText(std::uint64_t payload) const noexcept {
-    const std::uint64_t offset = payload >> 24, length = payload & kMaxInlineLength;
-    if (chunkBase_.empty() || offset < chunkBase_.front()) return TextView(inlineText_ + offset, length);
-    return chunkText(offset, length);
+    const std::uint64_t place = payload >> 24, length = payload & kMaxInlineLength;
+    const std::uint64_t slot = place >> kSlotShift;
+    const char16_t* chunk = slot == 0 ? inlineText_ : chunks_[slot - 1].get();
+    return TextView(chunk + (place & kInSlot), length);
   }
-  TextView chunkText(std::uint64_t offset, std::uint64_t length) const noexcept;
 
   ColumnNamesPtr names_;
   std::size_t columns_;
   std::vector<Block> blocks_;  // empty while the cells are inline
   std::size_t cells_ = 0;
   std::vector<std::unique_ptr<char16_t[]>> chunks_;  // after the inline chunk
-  std::vector<std::uint64_t> chunkBase_;  // global offset of each heap chunk
   char16_t* chunk_;  // the chunk being filled
   std::size_t chunkUsed_ = 0, chunkSize_ = kInlineUnits, arenaUnits_ = 0;
-  std::uint64_t chunkStart_ = 0;  // global offset of chunk_
+  std::uint64_t chunkStart_ = 0;  // the place of chunk_'s first unit
   std::vector<Variant> wide_;  // Decimal, Currency, objects and huge texts
   std::size_t rows_ = 0;
   std::uint8_t inlineTags_[kInlineCells];

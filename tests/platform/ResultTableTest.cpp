@@ -36,6 +36,8 @@ const Shape kShapes[] = {
     {"a first text longer than the table's own room", 2, 3, [](std::size_t r) -> std::size_t { return r == 0 ? 700 : 4; }},
     {"empty texts at every boundary", 2, 300, [](std::size_t r) -> std::size_t { return r % 3 == 0 ? 0 : 9; }},
     {"several blocks of rows", 3, 2500, [](std::size_t r) -> std::size_t { return r % 11; }},
+    {"dozens of full heap chunks", 3, 40000, [](std::size_t r) -> std::size_t { return 20 + r % 50; }},
+    {"a text longer than a whole chunk", 2, 5, [](std::size_t r) -> std::size_t { return r == 2 ? 70000 : 30; }},
 };
 
 class ResultTableStorage : public ::testing::TestWithParam<Shape> {};
