@@ -1,3 +1,4 @@
+// The one text assignment every text let goes through (see GuardedProperty.h).
 #include "errors/GuardedProperty.h"
 
 namespace quillmere {
