@@ -45,13 +45,13 @@ ResultTable::ResultTable(ColumnNamesPtr columnNames)
 
 ResultTable::~ResultTable() = default;
 
-std::optional<std::size_t> ResultTable::findColumn(TextView name, std::size_t expected) const noexcept {
+std::optional<std::size_t> ResultTable::searchColumn(TextView name, std::size_t expected) const noexcept {
   const std::vector<Text>& names = names_->names;
   if (names_->distinct) {
     // With distinct names, a name spelled exactly as asked is the only one
-    // that matches ignoring case.
-    if (expected < names.size() && (sameUnits(names[expected], name) || equalsIgnoreCase(names[expected], name)))
-      return expected;
+    // that matches ignoring case. findColumn has tried the guess spelled
+    // exactly.
+    if (expected < names.size() && equalsIgnoreCase(names[expected], name)) return expected;
     for (std::size_t i = 0; i < names.size(); ++i)
       if (sameUnits(names[i], name)) return i;
   }

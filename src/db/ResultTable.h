@@ -90,7 +90,13 @@ class ResultTable {
   // column of that name. `expected` is where the caller guesses it is
   // (readers mostly go through the columns in order); a wrong guess only
   // costs the search.
-  std::optional<std::size_t> findColumn(TextView name, std::size_t expected = 0) const noexcept;
+  std::optional<std::size_t> findColumn(TextView name, std::size_t expected = 0) const noexcept {
+    // The guess spelled exactly, inline: a client walking a list reads
+    // every field of every row by name, and this is nearly every read.
+    const std::vector<Text>& names = names_->names;
+    if (names_->distinct && expected < names.size() && sameUnits(names[expected], name)) return expected;
+    return searchColumn(name, expected);
+  }
 
   Variant value(std::size_t row, std::size_t col) const;
   VarType type(std::size_t row, std::size_t col) const;
@@ -193,6 +199,7 @@ class ResultTable {
   void pushToBlock(std::uint8_t tag, std::uint64_t payload);
   Block& firstBlock();
   void reserveArena(std::size_t units);
+  std::optional<std::size_t> searchColumn(TextView name, std::size_t expected) const noexcept;
   Cell cell(std::size_t row, std::size_t col) const;
   // A text's place in the arena is its chunk's slot (0 the table's own
   // chunk, k the k-th heap chunk) above its offset in that chunk, so that
