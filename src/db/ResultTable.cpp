@@ -95,21 +95,6 @@ Variant ResultTable::value(std::size_t row, std::size_t col) const {
   }
 }
 
-ResultTable::Plain ResultTable::plainOf(std::size_t row, std::size_t col) const {
-  const Cell c = cell(row, col);
-  switch (c.tag) {
-    case kText: return {Plain::Kind::Text, arenaText(c.payload), 0};
-    case kInt16: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int16_t>(c.payload))};
-    case kInt32: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int32_t>(c.payload))};
-    case kInt64: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int64_t>(c.payload))};
-    case kDouble: return {Plain::Kind::Number, {}, std::bit_cast<double>(c.payload)};
-    case kWide:
-      if (wide_[c.payload].type() == VarType::Text) return {Plain::Kind::Text, wide_[c.payload].text(), 0};
-      return {Plain::Kind::Other, {}, 0};
-    default: return {Plain::Kind::Other, {}, 0};
-  }
-}
-
 VarType ResultTable::type(std::size_t row, std::size_t col) const {
   const Cell c = cell(row, col);
   static constexpr VarType kTypes[] = {VarType::Null,   VarType::Empty, VarType::Int16, VarType::Int32,

@@ -109,22 +109,15 @@ class ResultTable {
     TextView text;
     double number;
   };
-  // A lookup's answer holds its cells inline: its texts, Doubles and
-  // integers are read here, the rest by plainOf.
+  // A lookup's answer holds its cells inline, and they are read here
+  // without a call; a longer answer's through cell().
   Plain plain(std::size_t row, std::size_t col) const {
     if (blocks_.empty() && row < rows_ && col < columns_) {
       const std::size_t i = row * columns_ + col;
-      const std::uint64_t p = inlinePayload_[i];
-      switch (inlineTags_[i]) {
-        case kText: return {Plain::Kind::Text, arenaText(p), 0};
-        case kDouble: return {Plain::Kind::Number, {}, std::bit_cast<double>(p)};
-        case kInt32: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int32_t>(p))};
-        default: break;
-      }
+      return plainOf({inlineTags_[i], inlinePayload_[i]});
     }
-    return plainOf(row, col);
+    return plainOf(cell(row, col));
   }
-  Plain plainOf(std::size_t row, std::size_t col) const;
 
   // Building, one row at a time, values in column order.
   void append(const Variant& value);
@@ -169,8 +162,8 @@ class ResultTable {
     std::vector<std::uint64_t> payload;
   };
   // What a cell holds; the payload is the value's bits, or for a text its
-  // offset in the arena (above 24 bits) and its length (24 bits), or for a
-  // wide value its place in wide_.
+  // place in the arena (above 24 bits, see arenaText) and its length (24
+  // bits), or for a wide value its index in wide_.
   enum Tag : std::uint8_t { kNull, kEmpty, kInt16, kInt32, kInt64, kDouble, kDate, kBool, kText, kWide };
   static constexpr std::uint64_t kMaxInlineLength = (std::uint64_t{1} << 24) - 1;
   struct Cell {
@@ -201,6 +194,19 @@ class ResultTable {
   void reserveArena(std::size_t units);
   std::optional<std::size_t> searchColumn(TextView name, std::size_t expected) const noexcept;
   Cell cell(std::size_t row, std::size_t col) const;
+  Plain plainOf(Cell c) const noexcept {
+    switch (c.tag) {
+      case kText: return {Plain::Kind::Text, arenaText(c.payload), 0};
+      case kInt16: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int16_t>(c.payload))};
+      case kInt32: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int32_t>(c.payload))};
+      case kInt64: return {Plain::Kind::Number, {}, static_cast<double>(static_cast<std::int64_t>(c.payload))};
+      case kDouble: return {Plain::Kind::Number, {}, std::bit_cast<double>(c.payload)};
+      case kWide:
+        if (wide_[c.payload].type() == VarType::Text) return {Plain::Kind::Text, wide_[c.payload].text(), 0};
+        return {Plain::Kind::Other, {}, 0};
+      default: return {Plain::Kind::Other, {}, 0};
+    }
+  }
   // A text's place in the arena is its chunk's slot (0 the table's own
   // chunk, k the k-th heap chunk) above its offset in that chunk, so that
   // reading it back indexes the chunk rather than searching the chunks: a

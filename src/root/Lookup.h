@@ -22,7 +22,6 @@
 #include "db/ConnectionAccess.h"
 #include "db/ResultTable.h"
 #include "quillmere/Convert.h"
-
 #include "quillmere/Object.h"
 #include "quillmere/Recordset.h"
 #include "quillmere/Text.h"
