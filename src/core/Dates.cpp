@@ -13,6 +13,17 @@
 
 namespace quillmere::core {
 
+std::tm localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return local;
+}
+
 namespace {
 
 [[noreturn]] void failOverflow() { throw Error::overflow(); }
@@ -114,16 +125,7 @@ Text dateText(double date) {
   return widen(buf, static_cast<std::size_t>(o - buf));
 }
 
-int currentYear() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &now);
-#else
-  localtime_r(&now, &tm);
-#endif
-  return tm.tm_year + 1900;
-}
+int currentYear() { return localNow().tm_year + 1900; }
 
 // ---------------------------------------------------------------------------
 // Reading dates from text

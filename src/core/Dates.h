@@ -2,6 +2,7 @@
 // dates from text, as the value conversions use them.
 #pragma once
 
+#include <ctime>
 #include <optional>
 
 #include "quillmere/Text.h"
@@ -14,5 +15,8 @@ double checkedDate(double d);
 Text dateText(double date);
 // The date a text names, or nothing when it names none.
 std::optional<double> parseDateText(TextView text);
+// The machine's local date and time now, as the runtime's Date and a
+// procedure's getdate() both read it.
+std::tm localNow();
 
 }  // namespace quillmere::core

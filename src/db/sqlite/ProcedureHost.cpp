@@ -41,6 +41,7 @@
 // that writes ends the snapshot first and runs as its own unit.
 #include <ctime>
 
+#include "core/Dates.h"
 #include "db/sqlite/SqlDialect.h"
 #include "db/sqlite/SqliteProvider.h"
 #include "db/sqlite/TextCodec.h"
@@ -60,13 +61,7 @@ void raiseError(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void getDate(sqlite3_context* ctx, int, sqlite3_value**) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = core::localNow();
   char buf[32];
   const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
   sqlite3_result_text(ctx, buf, static_cast<int>(n), SQLITE_TRANSIENT);
