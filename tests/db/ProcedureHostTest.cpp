@@ -422,6 +422,34 @@ TEST_F(Host, ARepeatedlyCalledBodySeesEveryChangeOnTheNextCall) {
   EXPECT_NE(toUtf8(failure(u"Inventory.dbo.R").description()).find("Unknown procedure 'R'"), std::string::npos);
 }
 
+// Inside a reading member's snapshot the calls share one state of the
+// file; whatever changed before a snapshot, or by a write inside it, reaches
+// the calls after it however often the body ran before.
+TEST_F(Host, EachSnapshotSeesTheStateItBeganInAndAWriteInsideIt) {
+  db.exec("CREATE TABLE t(v TEXT); INSERT INTO t VALUES('row')");
+  db.procedure("R", "SELECT v || ?1 AS v FROM t");
+  auto inSnapshot = [&](const char16_t* call, const Variant& want) {
+    provider->beginReadSnapshot();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(one(call), want) << toUtf8(call);
+    provider->endReadSnapshot();
+  };
+  for (int i = 0; i < 2; ++i) inSnapshot(u"Inventory.dbo.R '1'", Variant(u"row1"));
+  db.procedure("R", "SELECT 'by another connection' AS v FROM t");
+  inSnapshot(u"Inventory.dbo.R", Variant(u"by another connection"));
+  db.exec("UPDATE t SET v = 'updated'");
+  db.procedure("R", "SELECT v FROM t");
+  inSnapshot(u"Inventory.dbo.R", Variant(u"updated"));
+
+  provider->beginReadSnapshot();
+  EXPECT_EQ(one(u"Inventory.dbo.R"), Variant(u"updated"));
+  run(u"UPDATE t SET v = 'written inside'");
+  EXPECT_EQ(one(u"Inventory.dbo.R"), Variant(u"written inside"));
+  run(u"UPDATE procedures SET body = 'SELECT ''body written inside'' AS v FROM t' WHERE name = 'R'");
+  EXPECT_EQ(one(u"Inventory.dbo.R"), Variant(u"body written inside"));
+  EXPECT_EQ(one(u"Inventory.dbo.R"), Variant(u"body written inside"));
+  provider->endReadSnapshot();
+}
+
 TEST_F(Host, ABodyMayUseATableThatItCreates) {
   db.procedure("Tmp",
                "CREATE TEMP TABLE IF NOT EXISTS scratch(x);"

@@ -365,6 +365,20 @@ bool Database::firstReadsFile(Batch& batch) {
   return batch.firstReadsFile == 1;
 }
 
+// Inside a read snapshot the state is fixed once its transaction holds the
+// read lock: no commit reaches it, and nothing in it writes (a command that
+// writes ends the snapshot first). A lookup's later commands take it from
+// there instead of asking SQLite for it again.
+Database::Snapshot Database::stateRead(Batch& batch, int rc) {
+  const bool inSnapshot = inSnapshot_ && !sqlite3_get_autocommit(db_);
+  if (inSnapshot && held_.changes >= 0) return held_;
+  const bool locked = sqlite3_txn_state(db_, "main") != SQLITE_TXN_NONE;
+  if (!locked && !(rc == SQLITE_DONE && firstReadsFile(batch))) return {};
+  const Snapshot now = snapshot();
+  if (inSnapshot && locked) held_ = now;
+  return now;
+}
+
 bool Database::runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView procedure, const Snapshot& seen,
                               ResultPtr& out) {
   hasRaised_ = false;
@@ -382,9 +396,7 @@ bool Database::runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView 
   // data version still tells the state it read, provided it read the file
   // at all: a statement that reads no table proves nothing about it.
   const int rc = sqlite3_step(s);
-  const bool proves = (rc == SQLITE_ROW || rc == SQLITE_DONE) &&
-                      (sqlite3_txn_state(db_, "main") != SQLITE_TXN_NONE || (rc == SQLITE_DONE && firstReadsFile(batch)));
-  if (!proves || !(snapshot() == seen)) {
+  if ((rc != SQLITE_ROW && rc != SQLITE_DONE) || !(stateRead(batch, rc) == seen)) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     return false;
@@ -470,6 +482,7 @@ bool Database::enterReadSnapshot() {
   if (inSnapshot_ && !sqlite3_get_autocommit(db_)) return true;
   // A failure such as a full disk may have ended the transaction.
   inSnapshot_ = false;
+  held_ = {};
   if (!sqlite3_get_autocommit(db_)) return false;
   begin(false);
   inSnapshot_ = true;
@@ -479,6 +492,7 @@ bool Database::enterReadSnapshot() {
 void Database::leaveReadSnapshot() noexcept {
   if (!inSnapshot_) return;
   inSnapshot_ = false;
+  held_ = {};
   if (sqlite3_get_autocommit(db_)) return;
   // Nothing was written in it: a commit only gives up the read lock, and
   // a rollback does the same should the commit fail.

@@ -133,6 +133,10 @@ class Database {
 
  private:
   bool firstReadsFile(Batch& batch);
+  // The state of the file that the statement just stepped (its step's
+  // result rc) has read; none (changes -1) when the step proves nothing
+  // about the file.
+  Snapshot stateRead(Batch& batch, int rc);
   void step(sqlite3_stmt* s, TextView procedure);
   void bindArguments(sqlite3_stmt* s, const ProcedureCall& call, TextView procedure);
   void readRow(sqlite3_stmt* s, ResultTable& table);
@@ -151,6 +155,7 @@ class Database {
   bool hasRaised_ = false;
   bool snapshotWanted_ = false;
   bool inSnapshot_ = false;  // the transaction open is the snapshot's
+  Snapshot held_;  // the state the snapshot's transaction reads, once known
   Statement control_[7];
   // Reused per call: the text arguments in the database's UTF-8, and the
   // decoded text of a column.
