@@ -14,20 +14,16 @@ constexpr std::size_t kArgumentsRoom = 48;
 }  // namespace
 
 void appendLiteral(Text& out, TextView value) {
-  // Grown once to its final size and written unit by unit: a call text is
-  // built on every command, and the string's general appends would put a
-  // couple of kilobytes of code on that path.
-  std::size_t quotes = 0;
-  for (char16_t c : value) quotes += c == u'\'';
-  const std::size_t at = out.size();
-  out.resize(at + value.size() + quotes + 2);
-  char16_t* o = out.data() + at;
-  *o++ = u'\'';
-  for (char16_t c : value) {
-    *o++ = c;
-    if (c == u'\'') *o++ = u'\'';
+  out += u'\'';
+  // Runs between quotes go in one append each.
+  for (std::size_t at = 0;;) {
+    const std::size_t quote = value.find(u'\'', at);
+    out.append(value.substr(at, quote == TextView::npos ? TextView::npos : quote + 1 - at));
+    if (quote == TextView::npos) break;
+    out += u'\'';
+    at = quote + 1;
   }
-  *o = u'\'';
+  out += u'\'';
 }
 
 Text quoteLiteral(TextView value) {
