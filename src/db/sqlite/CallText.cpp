@@ -297,11 +297,16 @@ bool readUsualCall(TextView s, ProcedureCall& call) {
   return true;
 }
 
+// Kept out of line: every member's call takes the usual form, and the
+// scanner's code inlined beside it would spread the usual path over many
+// more of the processor's cache lines.
+[[gnu::noinline]] CommandKind scan(TextView command, ProcedureCall& call) { return Scanner(command, call).run(); }
+
 }  // namespace
 
 CommandKind parseCommand(TextView command, ProcedureCall& call) {
   if (readUsualCall(command, call)) return CommandKind::Call;
-  return Scanner(command, call).run();
+  return scan(command, call);
 }
 
 }  // namespace quillmere::db::sqlite

@@ -211,11 +211,13 @@ void Database::bindArguments(sqlite3_stmt* s, const ProcedureCall& call, TextVie
     // A value SQLite will not take (longer than its length limit, or no
     // memory for it) leaves the parameter NULL: the body would run on
     // without it and report success.
-    if (rc != SQLITE_OK) {
-      const std::string context = "argument " + std::to_string(i + 1) + " cannot be passed: ";
-      fail(kErrCommandFailed, procedure, context.c_str());
-    }
+    if (rc != SQLITE_OK) failArgument(i + 1, procedure);
   }
+}
+
+void Database::failArgument(int position, TextView procedure) {
+  const std::string context = "argument " + std::to_string(position) + " cannot be passed: ";
+  fail(kErrCommandFailed, procedure, context.c_str());
 }
 
 void Database::readRow(sqlite3_stmt* s, ResultTable& table) {
@@ -292,23 +294,27 @@ void Database::encodeArguments(const ProcedureCall& call) {
   argOffsets_.push_back(argBytes_.size());
 }
 
+ColumnNamesPtr Database::columnsOf(sqlite3_stmt* s) {
+  const int columns = sqlite3_column_count(s);
+  std::vector<Text> names;
+  names.reserve(static_cast<std::size_t>(columns));
+  std::vector<ColumnType> types;
+  types.reserve(static_cast<std::size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    names.push_back(fromDbUtf8(sqlite3_column_name(s, c)));
+    const char* declared = sqlite3_column_decltype(s, c);
+    types.push_back(ColumnType::fromDeclared(declared ? fromDbUtf8(declared) : Text()));
+  }
+  return std::make_shared<const ColumnNames>(std::move(names), std::move(types));
+}
+
 std::shared_ptr<ResultTable> Database::newAnswer(Batch& batch, std::size_t statement) {
   sqlite3_stmt* s = batch.statements[statement].get();
   if (batch.columns.size() <= statement) batch.columns.resize(statement + 1);
   Batch::Columns& cached = batch.columns[statement];
   const int reprepared = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
   if (!cached.names || cached.reprepared != reprepared) {
-    const int columns = sqlite3_column_count(s);
-    std::vector<Text> names;
-    names.reserve(static_cast<std::size_t>(columns));
-    std::vector<ColumnType> types;
-    types.reserve(static_cast<std::size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-      names.push_back(fromDbUtf8(sqlite3_column_name(s, c)));
-      const char* declared = sqlite3_column_decltype(s, c);
-      types.push_back(ColumnType::fromDeclared(declared ? fromDbUtf8(declared) : Text()));
-    }
-    cached.names = std::make_shared<const ColumnNames>(std::move(names), std::move(types));
+    cached.names = columnsOf(s);
     cached.reprepared = reprepared;
   }
   // Only this statement holds the spare once its readers are gone, and
@@ -416,17 +422,17 @@ bool Database::runIfUnchanged(Batch& batch, const ProcedureCall& call, TextView 
   return true;
 }
 
+void Database::tooManyArguments(TextView procedure, int takes, std::size_t passed) {
+  Text msg = u"Procedure '" + Text(procedure) + u"' takes " + fromUtf8(std::to_string(takes)) + u" argument" +
+             (takes == 1 ? u"" : u"s") + u"; the call passes " + fromUtf8(std::to_string(passed));
+  throw Error(kErrCommandFailed, kSqliteSource, std::move(msg));
+}
+
 ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView procedure, bool inUnit) {
   hasRaised_ = false;
   const std::size_t argc = call ? call->args.size() : 0;
-  auto tooMany = [&] {
-    Text msg = u"Procedure '" + Text(procedure) + u"' takes " +
-               fromUtf8(std::to_string(batch.parameterCount)) + u" argument" +
-               (batch.parameterCount == 1 ? u"" : u"s") + u"; the call passes " +
-               fromUtf8(std::to_string(argc));
-    throw Error(kErrCommandFailed, kSqliteSource, std::move(msg));
-  };
-  if (batch.complete() && argc > static_cast<std::size_t>(batch.parameterCount)) tooMany();
+  if (batch.complete() && argc > static_cast<std::size_t>(batch.parameterCount))
+    tooManyArguments(procedure, batch.parameterCount, argc);
 
   if (call) encodeArguments(*call);
 
@@ -460,7 +466,7 @@ ResultPtr Database::run(Batch& batch, const ProcedureCall* call, TextView proced
       sqlite3_clear_bindings(current);
       current = nullptr;
     }
-    if (argc > static_cast<std::size_t>(batch.parameterCount)) tooMany();
+    if (argc > static_cast<std::size_t>(batch.parameterCount)) tooManyArguments(procedure, batch.parameterCount, argc);
     commit(u);
   } catch (...) {
     if (current) {

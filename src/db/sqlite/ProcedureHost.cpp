@@ -100,6 +100,10 @@ ProcedureHost::Compiled* ProcedureHost::known(const Text& name) {
   for (const Recent& r : recent_) {
     if (r.compiled && sameUnits(r.name, name)) return r.compiled;
   }
+  return cached(name);
+}
+
+ProcedureHost::Compiled* ProcedureHost::cached(const Text& name) {
   setKey(name);
   const auto it = cache_.find(key_);
   if (it == cache_.end()) return nullptr;

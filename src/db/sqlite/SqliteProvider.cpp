@@ -180,6 +180,10 @@ class SqliteProvider final : public Provider {
     for (Entry* r : recent_) {
       if (r && sameUnits(r->first, commandText)) return use(*r);
     }
+    return cachedSql(commandText);
+  }
+
+  [[gnu::noinline]] Batch& cachedSql(TextView commandText) {
     key_.assign(commandText);
     auto it = sql_.find(key_);
     if (it != sql_.end()) return use(*it);

@@ -139,6 +139,12 @@ class Database {
   Snapshot stateRead(Batch& batch, int rc);
   void step(sqlite3_stmt* s, TextView procedure);
   void bindArguments(sqlite3_stmt* s, const ProcedureCall& call, TextView procedure);
+  // The rare paths of a command, kept out of line so that the usual one
+  // stays on few of the processor's cache lines.
+  [[noreturn, gnu::cold, gnu::noinline]] void failArgument(int position, TextView procedure);
+  [[noreturn, gnu::cold, gnu::noinline]] static void tooManyArguments(TextView procedure, int takes,
+                                                                       std::size_t passed);
+  [[gnu::noinline]] static ColumnNamesPtr columnsOf(sqlite3_stmt* s);
   void readRow(sqlite3_stmt* s, ResultTable& table);
   void readUtf8Row(sqlite3_stmt* s, int columns, ResultTable& table);
   void appendHex(sqlite3_stmt* s, int column, ResultTable& table);
@@ -185,6 +191,9 @@ class ProcedureHost {
   bool hasProceduresTable() const;
 
   Compiled* known(const Text& name);
+  // known's search of the whole cache, out of line: a lookup's procedures
+  // are nearly always among the recent ones.
+  [[gnu::noinline]] Compiled* cached(const Text& name);
   void setKey(const Text& name);
   void forgetRecent() noexcept;
 
