@@ -130,6 +130,10 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
       return result;
     }
   }
+  return callInUnit(call, compiled);
+}
+
+ResultPtr ProcedureHost::callInUnit(const ProcedureCall& call, Compiled* compiled) {
   bool write = !compiled || !compiled->batch.readOnly();
   for (;;) {
     const Database::Unit unit = db_.begin(write);

@@ -188,6 +188,10 @@ class ProcedureHost {
   Database& db_;
   Compiled& find(const ProcedureCall& call);
   bool callInSnapshot(const ProcedureCall& call, Compiled* known, ResultPtr& out);
+  // The call looked up and run as a unit of its own (the way of a body
+  // that writes, or one not run since it changed), out of line: a lookup's
+  // calls nearly always take one of the shortcuts before it.
+  [[gnu::noinline]] ResultPtr callInUnit(const ProcedureCall& call, Compiled* compiled);
   bool hasProceduresTable() const;
 
   Compiled* known(const Text& name);
