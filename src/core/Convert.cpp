@@ -191,6 +191,17 @@ long leadingExponent(const std::string& buf) {
 // False when the text is not a number; a number too large for a double
 // raises the overflow error.
 bool parseNumber(TextView text, ParsedNumber& out) {
+  // Plain digits, the commonest number text by far (a switch's "1", a
+  // code), read as their integer in any locale; fifteen of them are exact in
+  // a double, as the general reading below would give them.
+  if (!text.empty() && text.size() <= 15 &&
+      std::all_of(text.begin(), text.end(), [](char16_t c) { return isDigit(c); })) {
+    std::uint64_t v = 0;
+    for (char16_t c : text) v = v * 10 + static_cast<unsigned>(c - u'0');
+    out.pattern = false;
+    out.value = static_cast<double>(v);
+    return true;
+  }
   const TextView s = uptoNul(text);
   const std::size_t n = s.size();
   char point = localeDecimalPoint();

@@ -236,6 +236,12 @@ TEST(ConvertToDouble, NumbersAndNumericTexts) {
       {Variant(u"$5"), 5.0},
       {Variant(u"1,000.5"), 1000.5},
       {Variant(u"00123"), 123.0},
+      // Plain digits, up to the fifteen a double holds exactly and past them.
+      {Variant(u"7"), 7.0},
+      {Variant(u"000000000000000"), 0.0},
+      {Variant(u"999999999999999"), 999999999999999.0},
+      {Variant(u"9007199254740993"), 9007199254740992.0},
+      {Variant(u"12345678901234567890"), 12345678901234567890.0},
       {Variant(u"&H10"), 16.0},
       {Variant(u"&HFFFF"), 65535.0},
       {Variant(u"&H80000000"), -2147483648.0},
@@ -308,6 +314,7 @@ TEST(ConvertToDouble, FollowsTheDecimalSeparatorOfTheCLocale) {
   EXPECT_EQ(toDouble(Variant(u"1.000.000")), 1000000.0);
   EXPECT_EQ(toDouble(Variant(u"1,5e3")), 1500.0);
   EXPECT_EQ(toDouble(Variant(u"2.5")), 2.5);
+  EXPECT_EQ(toDouble(Variant(u"1000")), 1000.0);
   EXPECT_EQ(toDouble(Variant(u"-0.125e1")), -1.25);
   EXPECT_EQ(toInt16(Variant(u"2.5")), 2);
   EXPECT_EQ(toDisplayNumber(Variant(1.5)), u" 1.5");
