@@ -157,7 +157,36 @@ int nameIndex(TextView word, const char* const* names, int count) {
   return 0;
 }
 
+// The forms a database stores, "2027-02-06" and "2027-02-06 13:05:00", read
+// in one pass: the four-digit first number is the year, as the general
+// reading below takes it. Anything else, and anything its rules would
+// mend (a year below 100, a month past 12) or refuse, is left to it.
+namespace {
+std::optional<double> storedDateText(TextView s) {
+  const bool withTime = s.size() == 19 && s[10] == u' ' && s[13] == u':' && s[16] == u':';
+  if ((s.size() != 10 && !withTime) || s[4] != u'-' || s[7] != u'-') return std::nullopt;
+  auto number = [&](std::size_t at, std::size_t digits) -> long {
+    long v = 0;
+    for (std::size_t k = at; k < at + digits; ++k) {
+      if (!isDigit(s[k])) return -1;
+      v = v * 10 + (s[k] - u'0');
+    }
+    return v;
+  };
+  const long y = number(0, 4), m = number(5, 2), d = number(8, 2);
+  const long hh = withTime ? number(11, 2) : 0, mm = withTime ? number(14, 2) : 0,
+             ss = withTime ? number(17, 2) : 0;
+  if (y < 100 || m < 1 || m > 12 || d < 1 || d > static_cast<long>(daysInMonth(y, static_cast<unsigned>(m))) ||
+      hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59)
+    return std::nullopt;
+  const long days = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kDayZero;
+  const double t = static_cast<double>(hh * 3600 + mm * 60 + ss) / 86400.0;
+  return days < 0 ? static_cast<double>(days) - t : static_cast<double>(days) + t;
+}
+}  // namespace
+
 std::optional<double> parseDateText(TextView text) {
+  if (auto stored = storedDateText(text)) return stored;
   const TextView s = uptoNul(text);
   const std::size_t n = s.size();
   struct Part {

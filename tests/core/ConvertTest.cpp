@@ -544,6 +544,27 @@ TEST(ConvertToDate, TextFormAgreesWithTheCivilCalendarAndReadsBack) {
   }
 }
 
+// The forms a database stores dates in, "2027-02-06" and
+// "2027-02-06 13:05:00", read as the same numbers written with blanks
+// between them read: in range or not, a year without its century, a month
+// and a day the wrong way round, a time past its end.
+TEST(ConvertToDate, TheStoredFormsReadAsTheSameNumbersInAnyOtherForm) {
+  char dashed[32], blanked[32];
+  for (int y : {0, 1, 49, 50, 99, 100, 1899, 1900, 2000, 2024, 2027, 9999})
+    for (int m = 0; m <= 13; ++m)
+      for (int d : {0, 1, 12, 13, 28, 29, 30, 31, 32})
+        for (const char* time : {"", " 00:00:00", " 13:05:09", " 23:59:59", " 24:00:00", " 12:60:00", " 12:00:60"}) {
+          std::snprintf(dashed, sizeof dashed, "%04d-%02d-%02d%s", y, m, d, time);
+          std::snprintf(blanked, sizeof blanked, "%04d %02d %02d%s", y, m, d, time);
+          EXPECT_EQ(outcome([&] { return toDate(Variant(fromUtf8(dashed))); }),
+                    outcome([&] { return toDate(Variant(fromUtf8(blanked))); }))
+              << dashed;
+        }
+  EXPECT_EQ(toDate(Variant(u"2027-02-06 13:05:09")), 46424 + (13 * 3600 + 5 * 60 + 9) / 86400.0);
+  EXPECT_EQ(toDate(Variant(u"0049-02-06")), toDate(Variant(u"2/6/2049")));
+  EXPECT_EQ(toDate(Variant(u"2027-13-05")), toDate(Variant(u"5/13/2027")));
+}
+
 TEST(ConvertToDate, TextFormRoundTripsToTheSecond) {
   for (double d : {46387 + k1305, 1.0 / 86400, -1.25, -657434.0, 2958465 + 86399 / 86400.0, 36525.999988}) {
     Text t = dateToText(d);
