@@ -102,12 +102,19 @@ TEST(CallText, TellsPlainSqlFromCalls) {
       u"select isnull(KeyValue,0) as KeyValue from Inventory..tbInvSwitch where IDKey = '88'",
       u"SELECT 1", u"  with x as (select 1) select * from x", u"Insert into t values(1)", u"update t set a=1",
       u"delete from t", u"pragma user_version", u"(select 1)", u"", u"   ", u"-- comment\nselect 1",
-      u"BEGIN", u"values(1)",
+      u"BEGIN", u"values(1)", u"SELECT\t1", u"select\r\n1",
   };
   for (const char16_t* s : sql) {
     SCOPED_TRACE(testing::PrintToString(Text(s)));
     ProcedureCall call;
     EXPECT_EQ(parseCommand(s, call), CommandKind::Sql);
+  }
+  // A statement's word only begins plain SQL as a word of its own.
+  const char16_t* calls[] = {u"selectx 1", u"select.x 'a'", u"Inventory.dbo.select 'a'", u"[select] 1"};
+  for (const char16_t* s : calls) {
+    SCOPED_TRACE(testing::PrintToString(Text(s)));
+    ProcedureCall call;
+    EXPECT_EQ(parseCommand(s, call), CommandKind::Call);
   }
 }
 

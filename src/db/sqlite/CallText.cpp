@@ -243,9 +243,12 @@ class Scanner {
 // least two, so that no statement word can begin it), then nothing, or
 // blanks and text literals without quotes inside, joined by commas with
 // blanks around them if any, and trailing blanks. Read in one pass over
-// the units, it gives exactly what the scanner gives; anything else (or
-// anything wrong) is left to the scanner, which also reports the faults.
-bool readUsualCall(TextView s, ProcedureCall& call) {
+// the units, it gives exactly what the scanner gives; so does a first word
+// that is a statement's, followed by a blank (plain SQL, as every member's
+// query begins). Anything else (or anything wrong) is left to the scanner,
+// which also reports the faults.
+enum class Usual { Call, Sql, Other };
+Usual readUsualCommand(TextView s, ProcedureCall& call) {
   const char16_t* p = s.data();
   const char16_t* const end = p + s.size();
   auto skipBlanks = [&] {
@@ -259,25 +262,29 @@ bool readUsualCall(TextView s, ProcedureCall& call) {
     return start;
   };
   const char16_t* part = namePart();
-  if (!part || p == end || *p != u'.') return false;
+  if (!part || p == end) return Usual::Other;
+  if (*p != u'.') {
+    return isBlank(*p) && isStatementWord(TextView(part, static_cast<std::size_t>(p - part))) ? Usual::Sql
+                                                                                           : Usual::Other;
+  }
   for (int parts = 1; p != end && *p == u'.'; ++parts) {
-    if (parts == 4) return false;
+    if (parts == 4) return Usual::Other;
     ++p;
     part = namePart();
-    if (!part) return false;
+    if (!part) return Usual::Other;
   }
   const char16_t* const nameEnd = p;
   call.args.clear();
   call.texts.clear();
   if (p != end) {
-    if (!isBlank(*p)) return false;
+    if (!isBlank(*p)) return Usual::Other;
     skipBlanks();
-    if (p == end) return false;
+    if (p == end) return Usual::Other;
     for (;;) {
-      if (*p != u'\'') return false;
+      if (*p != u'\'') return Usual::Other;
       const char16_t* const open = ++p;
       while (p != end && *p != u'\'') ++p;
-      if (p == end || (p + 1 != end && p[1] == u'\'')) return false;
+      if (p == end || (p + 1 != end && p[1] == u'\'')) return Usual::Other;
       CallArgument arg;
       arg.kind = CallArgument::Kind::Text;
       arg.offset = call.texts.size();
@@ -287,14 +294,14 @@ bool readUsualCall(TextView s, ProcedureCall& call) {
       ++p;
       skipBlanks();
       if (p == end) break;
-      if (*p != u',') return false;
+      if (*p != u',') return Usual::Other;
       ++p;
       skipBlanks();
-      if (p == end) return false;
+      if (p == end) return Usual::Other;
     }
   }
   call.name.assign(part, static_cast<std::size_t>(nameEnd - part));
-  return true;
+  return Usual::Call;
 }
 
 // Kept out of line: every member's call takes the usual form, and the
@@ -305,7 +312,11 @@ bool readUsualCall(TextView s, ProcedureCall& call) {
 }  // namespace
 
 CommandKind parseCommand(TextView command, ProcedureCall& call) {
-  if (readUsualCall(command, call)) return CommandKind::Call;
+  switch (readUsualCommand(command, call)) {
+    case Usual::Call: return CommandKind::Call;
+    case Usual::Sql: return CommandKind::Sql;
+    case Usual::Other: break;
+  }
   return scan(command, call);
 }
 
