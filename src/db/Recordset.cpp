@@ -129,11 +129,6 @@ void Recordset::Open(const Text& source, Connection* activeConnection, std::int3
   source_ = source;
 }
 
-void detail::ConnectionAccess::open(Recordset& recordset, Text&& source, Connection* activeConnection) {
-  recordset.openCommand(source, activeConnection);
-  recordset.source_ = std::move(source);
-}
-
 void Recordset::openCommand(const Text& source, Connection* activeConnection) {
   db::fault::checkpoint(db::fault::Op::RecordsetOpen);
   if (State() == adStateOpen) raise(adErrObjectOpen, db::text::kObjectOpen);
@@ -495,34 +490,13 @@ std::int32_t Recordset::fieldIndex(TextView column) const {
   return static_cast<std::int32_t>(*col);
 }
 
-// The read every lookup makes per column: fieldIndex has seen the answer
-// open, so only the current record is left to check.
+// fieldIndex has seen the answer open, so only the current record is left
+// to check.
 Variant Recordset::value(TextView column) const {
   db::fault::checkpoint(db::fault::Op::FieldRead);
   const std::int32_t col = fieldIndex(column);
   if (!onRecord()) noCurrentRecord();
   return answer_->rows->value(rowAt(position_), static_cast<std::size_t>(col));
-}
-
-db::FieldCell detail::ConnectionAccess::firstField(const Recordset& rs, TextView column, db::ColumnPlaces& places,
-                                                   std::size_t binding) {
-  rs.requireOpen();
-  const db::ResultTable& rows = *rs.answer_->rows;
-  if (places.names != rows.columnNames()) {
-    places.names = rows.columnNames();
-    std::fill(std::begin(places.at), std::end(places.at), db::ColumnPlaces::kUnknown);
-  }
-  std::size_t col = places.at[binding];
-  if (col == db::ColumnPlaces::kUnknown) col = columnOf(rs, column, places, binding);
-  if (!rs.onRecord()) noCurrentRecord();
-  return {&rows, rs.rowAt(rs.position_), col};
-}
-
-std::size_t detail::ConnectionAccess::columnOf(const Recordset& rs, TextView column, db::ColumnPlaces& places,
-                                               std::size_t binding) {
-  const auto col = static_cast<std::size_t>(rs.fieldIndex(column));
-  if (col < db::ColumnPlaces::kUnknown) places.at[binding] = static_cast<std::uint16_t>(col);
-  return col;
 }
 
 Variant Recordset::value(std::int32_t index) const {

@@ -6,6 +6,8 @@
 // part-way leaves the earlier steps done and the later ones undone, and the
 // client sees the failure unchanged, since the lookup has no error handling
 // of its own.
+#include <optional>
+
 #include "db/CommandText.h"
 #include "drug/DrugRow.h"
 #include "quillmere/Classification.h"
@@ -22,7 +24,7 @@ namespace quillmere {
 
 namespace {
 
-Text textOf(const Recordset& row, TextView column) { return toTextOrEmpty(row.value(column)); }
+Text textOf(const db::LookupRows& row, TextView column) { return toTextOrEmpty(row.value(column)); }
 
 // A child the client replaced by nothing cannot be searched.
 template <class T>
@@ -43,7 +45,7 @@ constexpr Warning kWarnings[] = {
     {u"E", u"Drug has expired."},
 };
 
-void warnAbout(const Recordset& row) {
+void warnAbout(const db::LookupRows& row) {
   const Text code = textOf(row, u"stat");
   for (const Warning& w : kWarnings) {
     if (code == w.stat) {
@@ -57,7 +59,7 @@ void warnAbout(const Recordset& row) {
 
 bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, const bool& PromptUser,
                       const Text& IDNum, const bool& isCash) {
-  RefPtr<Recordset> row;
+  std::optional<db::LookupRows> row;
   bool found = false;
   bool warn = false;
   {
@@ -65,7 +67,7 @@ bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, const bo
     // and its stock agree with one another. The snapshot ends before a
     // warning waits for the user.
     const Connection::ReadSnapshot snapshot(SharedConnection());
-    row = openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().take());
+    row.emplace(openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().take()));
     if (row->RecordCount() > 0) {
       storeRow<kItemUpToGeneric>(*this, *row);
       child(Generic()).Search(int16OrZero(row->value(u"GenericCode")));

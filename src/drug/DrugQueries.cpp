@@ -73,10 +73,10 @@ double issuedQuantity(TextView source, const Text& idNum, const Text& itemID) {
   return withReraise(source, [&] {
     db::CommandText command(kIssuedMedicine);
     command.text(trimSpaces(idNum)).text(trimSpaces(itemID));
-    RefPtr<Recordset> result = openLookup(command.take());
+    db::LookupRows result = openLookup(command.take());
     double quantity = 0;
-    if (result->RecordCount() > 0) quantity = toDouble(result->value(u"IssuedQuantity"));
-    closeIfOpen(*result);
+    if (result.RecordCount() > 0) quantity = toDouble(result.value(u"IssuedQuantity"));
+    closeIfOpen(result);
     return quantity;
   });
 }

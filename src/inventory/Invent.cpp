@@ -57,10 +57,10 @@ bool Invent::Search(const Text& strDrugID, const Text& strLocationID, const Text
   // The switch, the stock and its location as of one moment.
   const Connection::ReadSnapshot snapshot(SharedConnection());
   const bool longForm = ReadInvSwitch(u"89");
-  RefPtr<Recordset> rs = openLookup(inventCommand(strDrugID, strLocationID, IDNum, isCash, longForm));
+  db::LookupRows rs = openLookup(inventCommand(strDrugID, strLocationID, IDNum, isCash, longForm));
   bool found = false;
-  if (rs->RecordCount() > 0) {
-    storeRow<kInventColumns>(*this, *rs);
+  if (rs.RecordCount() > 0) {
+    storeRow<kInventColumns>(*this, rs);
     // The location is looked up under the code the row just stored, and
     // whatever the row held; a client's own Location child is filled too.
     if (!location_) throw Error::objectNotSet();
@@ -68,7 +68,7 @@ bool Invent::Search(const Text& strDrugID, const Text& strLocationID, const Text
     setFoundLocation(foundLocation);
     found = true;
   }
-  closeIfOpen(*rs);
+  closeIfOpen(rs);
   return found;
 }
 

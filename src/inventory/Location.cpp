@@ -29,13 +29,13 @@ QUILLMERE_LOCATION_MEMBERS(VALUE, CHILD, QUILLMERE_NO_ACCESSORS)
 
 bool Location::Search(const Text& strLocationID) {
   return withStandardHandler(u"Location:Search Method", [&] {
-    RefPtr<Recordset> rs = openLookup(db::CommandText(u"Drug_Location").text(strLocationID).take());
+    db::LookupRows rs = openLookup(db::CommandText(u"Drug_Location").text(strLocationID).take());
     bool found = false;
-    if (rs->RecordCount() > 0) {
-      storeRow<kLocationColumns>(*this, *rs);
+    if (rs.RecordCount() > 0) {
+      storeRow<kLocationColumns>(*this, rs);
       found = true;
     }
-    closeIfOpen(*rs);
+    closeIfOpen(rs);
     return found;
   });
 }

@@ -33,19 +33,19 @@ RefPtr<Object> Classification::List() const {
 
 bool Classification::Search(const Text& strClassificationID) {
   return withStandardHandler(u"Classification:Search Method", [&] {
-    RefPtr<Recordset> rs =
+    db::LookupRows rs =
         openLookup(db::CommandText(u"Drug_ItemClassInfo").text(strClassificationID).take());
     bool found = false;
-    if (rs->RecordCount() < 1) {
+    if (rs.RecordCount() < 1) {
       setClassificationCode(Text());
       setClassification(Text());
       setClassificationType(Text());
       setActive(false);
     } else {
-      storeRow<kClassificationColumns>(*this, *rs);
+      storeRow<kClassificationColumns>(*this, rs);
       found = true;
     }
-    closeIfOpen(*rs);
+    closeIfOpen(rs);
     return found;
   });
 }

@@ -20,19 +20,19 @@ namespace quillmere {
 
 bool Generic::Search(const std::int16_t& GenericID) {
   return withReraise(u"Generic.Search", [&] {
-    RefPtr<Recordset> rs = openLookup(db::CommandText(u"Drug_GenericInfo").int16(GenericID).take());
+    db::LookupRows rs = openLookup(db::CommandText(u"Drug_GenericInfo").int16(GenericID).take());
     bool found = false;
-    if (rs->RecordCount() < 1) {
+    if (rs.RecordCount() < 1) {
       setGenericID(0);
       setGenericName(Text());
       setClassificationID(0);
       setClassificationName(Text());
       setActive(false);
     } else {
-      storeRow<kGenericColumns>(*this, *rs);
+      storeRow<kGenericColumns>(*this, rs);
       found = true;
     }
-    closeIfOpen(*rs);
+    closeIfOpen(rs);
     return found;
   });
 }

@@ -2,8 +2,8 @@
 //
 // A lookup opens a fresh client-side, read-only result set of its own over
 // the shared connection, reads at most the first row and closes it again.
-// The result set is held by a RefPtr local to the member, so a failure part
-// way through still releases it, and releasing closes it.
+// The result set (db::LookupRows) is a value local to the member, so a
+// failure part way through still releases it, and releasing closes it.
 //
 // Where a row is stored column by column into properties, the mapping is a
 // table of ColumnBinding: the column's name and how its value is converted
@@ -19,7 +19,7 @@
 #include <iterator>
 #include <type_traits>
 
-#include "db/ConnectionAccess.h"
+#include "db/LookupRows.h"
 #include "db/ResultTable.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Object.h"
@@ -30,12 +30,12 @@
 
 namespace quillmere {
 
-// As Open(commandText, SharedConnection(), adOpenDynamic, adLockReadOnly).
-inline RefPtr<Recordset> openLookup(Text commandText) {
-  RefPtr<Recordset> rs = makeRef<Recordset>();
-  rs->setCursorLocation(adUseClient);
-  db::open(*rs, std::move(commandText), &SharedConnection());
-  return rs;
+// As Open(commandText, SharedConnection(), adOpenDynamic, adLockReadOnly)
+// of a fresh client-side Recordset.
+inline db::LookupRows openLookup(const Text& commandText) { return db::LookupRows(commandText, SharedConnection()); }
+
+inline void closeIfOpen(db::LookupRows& rows) {
+  if (rows.isOpen()) rows.Close();
 }
 
 inline void closeIfOpen(Recordset& rs) {
@@ -119,7 +119,7 @@ void assignVia(typename detail::SetterClass<decltype(Setter)>::type& record, con
 // only widen goes straight to the let; every other cell and conversion goes
 // through the cell's Variant.
 template <const auto& Columns, class Record>
-void storeRow(Record& record, const Recordset& rs) {
+void storeRow(Record& record, const db::LookupRows& rs) {
   static_assert(std::size(Columns) <= db::ColumnPlaces::kMaxColumns);
   static thread_local db::ColumnPlaces places;
   // Grown once to the longest text stored, then reused.

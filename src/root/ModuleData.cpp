@@ -138,10 +138,10 @@ bool ReadInvSwitch(const Text& key) {
   sql.reserve(kQuery.size() + key.size() + 8);  // the quotes, and room for a few doubled
   sql = kQuery;
   db::appendLiteral(sql, key);
-  RefPtr<Recordset> rs = openLookup(std::move(sql));
+  db::LookupRows rs = openLookup(sql);
   bool on = false;
-  if (rs->RecordCount() >= 1) on = toBool(rs->value(u"KeyValue"));
-  closeIfOpen(*rs);
+  if (rs.RecordCount() >= 1) on = toBool(rs.value(u"KeyValue"));
+  closeIfOpen(rs);
   return on;
 }
 

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "db/CommandText.h"
+#include "db/FaultInjection.h"
+#include "db/LookupRows.h"
 #include "db/ResultTable.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Error.h"
@@ -138,6 +143,71 @@ TEST_F(RecordsetTest, ACommandWithoutRowsLeavesTheResultClosed) {
   EXPECT_EQ(rs->State(), adStateClosed);
   EXPECT_EQ(conn->Execute(u"Inventory.dbo.Touch 'A'")->State(), adStateClosed);
   EXPECT_EQ(conn->Execute(u"Inventory.dbo.Items 2")->RecordCount(), 2);
+}
+
+// A lookup's own result set answers every read a lookup makes as a
+// client-side Recordset opened on the same command does: the same values,
+// the same errors (number, source, text) and the same fault checkpoints on
+// the way, with rows, without, without a result at all, or on a closed
+// connection (where the open fails and the lookup goes no further).
+TEST_F(RecordsetTest, ALookupsResultSetAnswersAsAClientSideRecordset) {
+  db.procedure("Touch", "UPDATE item SET qty = qty WHERE code = ?1");
+  auto outcome = [](const std::function<Variant()>& f) {
+    const std::int64_t before = db::fault::passed();
+    std::string said;
+    try {
+      said = test::u8(toText(f()));
+    } catch (const Error& e) {
+      said = std::to_string(e.number()) + " " + test::u8(e.source()) + ": " + test::u8(e.description());
+    }
+    return said + " after " + std::to_string(db::fault::passed() - before) + " checkpoints";
+  };
+  // The open, then the reads of a lookup in the order it may make them.
+  auto run = [&](const std::function<bool()>& open, auto& rows) {
+    bool opened = false;
+    std::vector<std::string> said{outcome([&] {
+      const bool isOpen = open();
+      opened = true;
+      return Variant(isOpen);
+    })};
+    if (!opened) return said;
+    for (const auto& read : std::vector<std::function<Variant()>>{
+             [&] { return Variant(rows().RecordCount()); }, [&] { return rows().value(u"CODE"); },
+             [&] { return rows().value(u"Qty"); }, [&] { return rows().value(u"Nope"); },
+             [&] { rows().Close(); return Variant(true); }, [&] { return Variant(rows().RecordCount()); },
+             [&] { rows().Close(); return Variant(true); }})
+      said.push_back(outcome(read));
+    return said;
+  };
+  const Text commands[] = {db::CommandText(u"Items").int16(2).str(), db::CommandText(u"Items").int16(9).str(),
+                           db::CommandText(u"Touch").text(u"A").str()};
+  auto closedConnection = makeRef<Connection>();
+  // Armed far away, so that the checkpoints are counted and none fails.
+  db::fault::armAt(std::int64_t{1} << 40);
+  for (Connection* connection : {conn.get(), closedConnection.get()}) {
+    for (const Text& command : commands) {
+      SCOPED_TRACE(test::u8(command) + (connection == conn.get() ? "" : " on a closed connection"));
+      auto rs = makeRef<Recordset>();
+      rs->setCursorLocation(adUseClient);
+      auto recordset = [&]() -> Recordset& { return *rs; };
+      const auto viaRecordset = run(
+          [&] {
+            rs->Open(command, connection, adOpenDynamic, adLockReadOnly);
+            return rs->State() == adStateOpen;
+          },
+          recordset);
+      std::optional<db::LookupRows> lookup;
+      auto rows = [&]() -> db::LookupRows& { return *lookup; };
+      const auto viaLookup = run(
+          [&] {
+            lookup.emplace(command, *connection);
+            return lookup->isOpen();
+          },
+          rows);
+      EXPECT_EQ(viaLookup, viaRecordset);
+    }
+  }
+  db::fault::armAt(0);
 }
 
 // Every row of a column reports one type: the declared one, or for an
