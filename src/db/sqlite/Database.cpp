@@ -23,12 +23,10 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 }  // namespace
 
-bool Batch::readOnly() const noexcept {
-  if (!complete()) return false;
-  for (const auto& s : statements) {
-    if (!sqlite3_stmt_readonly(s.get())) return false;
-  }
-  return true;
+void Batch::add(sqlite3_stmt* s) {
+  parameterCount = std::max(parameterCount, sqlite3_bind_parameter_count(s));
+  if (!sqlite3_stmt_readonly(s)) writes = true;
+  statements.emplace_back(s);
 }
 
 Database::~Database() {
@@ -94,6 +92,7 @@ void Database::compile(TextView sql, Batch& out) {
   out.columns.clear();
   out.statements.clear();
   out.parameterCount = 0;
+  out.writes = false;
   const std::string bytes = toDbUtf8(sql);
   const char* at = bytes.data();
   const char* const end = bytes.data() + bytes.size();
@@ -106,8 +105,7 @@ void Database::compile(TextView sql, Batch& out) {
     }
     at = tail;
     if (!s) continue;  // blanks or a comment
-    out.parameterCount = std::max(out.parameterCount, sqlite3_bind_parameter_count(s));
-    out.statements.emplace_back(s);
+    out.add(s);
   }
   out.pending.assign(at, end);
 }
@@ -123,8 +121,7 @@ void Database::prepareNext(Batch& batch, TextView procedure) {
     }
     batch.pending.erase(0, static_cast<std::size_t>(tail - head));
     if (s) {
-      batch.parameterCount = std::max(batch.parameterCount, sqlite3_bind_parameter_count(s));
-      batch.statements.emplace_back(s);
+      batch.add(s);
       return;
     }
   }

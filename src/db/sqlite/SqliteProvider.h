@@ -55,11 +55,16 @@ struct Batch {
   std::vector<Columns> columns;
   std::string pending;  // in the database's UTF-8, see TextCodec.h
   int parameterCount = 0;  // the highest ?N of the prepared statements
+  // Whether a prepared statement may write: its program is fixed by its
+  // text, and SQLite preparing it again after a schema change keeps that.
+  bool writes = false;
   // Whether the first statement reads the database file (its program
   // begins a read transaction): -1 until asked.
   int firstReadsFile = -1;
   bool complete() const noexcept { return pending.empty(); }
-  bool readOnly() const noexcept;
+  bool readOnly() const noexcept { return complete() && !writes; }
+  // Takes a statement just prepared as the batch's next.
+  void add(sqlite3_stmt* s);
 };
 
 // One open database with the state a call needs. Owned by the provider.
