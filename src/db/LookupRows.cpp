@@ -35,13 +35,7 @@ std::int32_t LookupRows::RecordCount() const {
 std::size_t LookupRows::fieldIndex(TextView column) const {
   requireOpen();
   const auto col = rows_->findColumn(column, nextColumn_);
-  if (!col) {
-    Text message = text::kItemNotFound;
-    message += u" (";
-    message += column;
-    message += u")";
-    raise(adErrItemNotFound, message);
-  }
+  if (!col) raise(adErrItemNotFound, text::itemNotFound(column));
   nextColumn_ = *col + 1;
   return *col;
 }

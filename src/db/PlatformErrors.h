@@ -2,6 +2,8 @@
 // always received with the numbers of quillmere/Recordset.h, word for word.
 #pragma once
 
+#include "quillmere/Text.h"
+
 namespace quillmere::db::text {
 
 inline constexpr char16_t kObjectClosed[] = u"Operation is not allowed when the object is closed.";
@@ -11,6 +13,14 @@ inline constexpr char16_t kNoCurrentRecord[] =
     u"requires a current record.";
 inline constexpr char16_t kItemNotFound[] =
     u"Item cannot be found in the collection corresponding to the requested name or ordinal.";
+// kItemNotFound for a column asked for by name, the name after it.
+inline Text itemNotFound(TextView column) {
+  Text text = kItemNotFound;
+  text += u" (";
+  text += column;
+  text += u")";
+  return text;
+}
 inline constexpr char16_t kInvalidArgument[] =
     u"Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.";
 inline constexpr char16_t kNotUpdatable[] =

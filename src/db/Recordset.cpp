@@ -479,13 +479,7 @@ const Text& Recordset::fieldName(std::int32_t index) const {
 std::int32_t Recordset::fieldIndex(TextView column) const {
   requireOpen();
   auto col = (*answer_->rows).findColumn(column, nextColumn_);
-  if (!col) {
-    Text text = db::text::kItemNotFound;
-    text += u" (";
-    text += column;
-    text += u")";
-    raise(adErrItemNotFound, text);
-  }
+  if (!col) raise(adErrItemNotFound, db::text::itemNotFound(column));
   nextColumn_ = *col + 1;
   return static_cast<std::int32_t>(*col);
 }

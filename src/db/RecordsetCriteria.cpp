@@ -20,7 +20,6 @@ namespace quillmere::detail {
 namespace {
 
 using db::text::kInvalidArgument;
-using db::text::kItemNotFound;
 
 [[noreturn]] void invalid() { throw Error(adErrInvalidArgument, kRecordsetSource, kInvalidArgument); }
 
@@ -172,11 +171,7 @@ class Reader {
       name = Text(s_.substr(from, i_ - from));
     }
     auto col = table_.findColumn(name);
-    if (!col) {
-      Text text = kItemNotFound;
-      text += u" (" + name + u")";
-      throw Error(adErrItemNotFound, kRecordsetSource, text);
-    }
+    if (!col) throw Error(adErrItemNotFound, kRecordsetSource, db::text::itemNotFound(name));
     return *col;
   }
 
