@@ -157,11 +157,28 @@ int nameIndex(TextView word, const char* const* names, int count) {
   return 0;
 }
 
+namespace {
+
+// The serial of a date (without one, day zero) and a time of day, or
+// nothing when either is out of range. The time counts away from day zero,
+// so a date before it takes its time off.
+std::optional<double> serialOf(bool haveDate, long y, long m, long d, long hh, long mm, long ss) {
+  long days = 0;
+  if (haveDate) {
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 ||
+        d > static_cast<long>(daysInMonth(y, static_cast<unsigned>(m))))
+      return std::nullopt;
+    days = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kDayZero;
+  }
+  if (hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59) return std::nullopt;
+  const double t = static_cast<double>(hh * 3600 + mm * 60 + ss) / 86400.0;
+  return days < 0 ? static_cast<double>(days) - t : static_cast<double>(days) + t;
+}
+
 // The forms a database stores, "2027-02-06" and "2027-02-06 13:05:00", read
 // in one pass: the four-digit first number is the year, as the general
 // reading below takes it. Anything else, and anything its rules would
 // mend (a year below 100, a month past 12) or refuse, is left to it.
-namespace {
 std::optional<double> storedDateText(TextView s) {
   const bool withTime = s.size() == 19 && s[10] == u' ' && s[13] == u':' && s[16] == u':';
   if ((s.size() != 10 && !withTime) || s[4] != u'-' || s[7] != u'-') return std::nullopt;
@@ -176,13 +193,9 @@ std::optional<double> storedDateText(TextView s) {
   const long y = number(0, 4), m = number(5, 2), d = number(8, 2);
   const long hh = withTime ? number(11, 2) : 0, mm = withTime ? number(14, 2) : 0,
              ss = withTime ? number(17, 2) : 0;
-  if (y < 100 || m < 1 || m > 12 || d < 1 || d > static_cast<long>(daysInMonth(y, static_cast<unsigned>(m))) ||
-      hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59)
-    return std::nullopt;
-  const long days = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kDayZero;
-  const double t = static_cast<double>(hh * 3600 + mm * 60 + ss) / 86400.0;
-  return days < 0 ? static_cast<double>(days) - t : static_cast<double>(days) + t;
+  return serialOf(true, y, m, d, hh, mm, ss);
 }
+
 }  // namespace
 
 std::optional<double> parseDateText(TextView text) {
@@ -346,22 +359,16 @@ std::optional<double> parseDateText(TextView text) {
     if (m > 12 && d <= 12) std::swap(m, d);
   }
 
-  long days = 0;
   if (haveDate) {
     if (!yearGiven)
       y = currentYear();
     else if (y < 100)
       y += y < 50 ? 2000 : 1900;
-    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 ||
-        d > static_cast<long>(daysInMonth(y, static_cast<unsigned>(m))))
-      return std::nullopt;
-    days = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kDayZero;
   }
-  if (hh > 23 || mm > 59 || ss > 59) return std::nullopt;
+  // An hour out of range stays out of range here, so it is checked after.
   if (designator == 2 && hh < 12) hh += 12;
   if (designator == 1 && hh == 12) hh = 0;
-  double t = static_cast<double>(hh * 3600 + mm * 60 + ss) / 86400.0;
-  return days < 0 ? static_cast<double>(days) - t : static_cast<double>(days) + t;
+  return serialOf(haveDate, y, m, d, hh, mm, ss);
 }
 
 }  // namespace quillmere::core
