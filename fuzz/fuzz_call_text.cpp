@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // about, the other half are arbitrary 16-bit units.
   Text command = structured ? in.from(u"Inventory.dbo[]_ '',-+.0123456789eENULLnSELECT\t\r\n#@$\x00e9", 300)
                             : in.rest();
-  db::sqlite::ProcedureCall call;
+  db::sqlite::ParsedCall call;
   try {
     if (db::sqlite::parseCommand(command, call) == db::sqlite::CommandKind::Call) {
       if (call.name.empty()) std::abort();
       for (const auto& a : call.args) {
-        if (a.kind == db::sqlite::CallArgument::Kind::Text &&
+        if (a.kind == db::CallArgument::Kind::Text &&
             (a.offset > call.texts.size() || a.length > call.texts.size() - a.offset))
           std::abort();
       }

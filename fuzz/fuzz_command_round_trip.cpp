@@ -3,7 +3,9 @@
 // Any list of values written by the builder reads back as one call of the
 // same procedure with exactly those values, whatever quotes, blanks,
 // commas or SQL the values hold: a value can never end its literal early
-// and so never becomes a second statement or another argument.
+// and so never becomes a second statement or another argument. The
+// builder's own parts, which the embedded provider takes instead of the
+// text, are that same call.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -66,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (in.byte() & 1) command.trailingBlank();
 
-  db::sqlite::ProcedureCall call;
+  db::sqlite::ParsedCall call;
   try {
     if (db::sqlite::parseCommand(command.str(), call) != db::sqlite::CommandKind::Call) std::abort();
   } catch (const Error&) {
@@ -74,8 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (call.name != name || call.args.size() != expected.size()) std::abort();
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (call.args[i].kind != db::sqlite::CallArgument::Kind::Text) std::abort();
+    if (call.args[i].kind != db::CallArgument::Kind::Text) std::abort();
     if (call.text(call.args[i]) != expected[i]) std::abort();
+  }
+  const db::ProcedureCall parts = command.parts();
+  if (!command.hasPlainParts() || parts.name != call.name || parts.args.size() != expected.size()) std::abort();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (parts.args[i].kind != db::CallArgument::Kind::Text || parts.text(parts.args[i]) != expected[i]) std::abort();
   }
   return 0;
 }

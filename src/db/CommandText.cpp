@@ -1,5 +1,7 @@
 #include "db/CommandText.h"
 
+#include <array>
+
 #include "quillmere/Convert.h"
 
 namespace quillmere::db {
@@ -7,9 +9,30 @@ namespace quillmere::db {
 namespace {
 
 constexpr TextView kPrefix = u"Inventory.dbo.";
+constexpr TextView kComma = u",";
 // Room for the few short arguments of a typical call, so that building it
 // takes one allocation.
 constexpr std::size_t kArgumentsRoom = 48;
+
+// A name the call readers take whole as the procedure's: letters, digits
+// and underscores. One that qualifies itself or needs brackets is left to
+// the text.
+constexpr std::array<bool, 128> kNameUnits = [] {
+  std::array<bool, 128> a{};
+  for (char c = 'a'; c <= 'z'; ++c) a[static_cast<unsigned char>(c)] = true;
+  for (char c = 'A'; c <= 'Z'; ++c) a[static_cast<unsigned char>(c)] = true;
+  for (char c = '0'; c <= '9'; ++c) a[static_cast<unsigned char>(c)] = true;
+  a['_'] = true;
+  return a;
+}();
+
+bool plainName(TextView name) noexcept {
+  if (name.empty()) return false;
+  for (const char16_t c : name) {
+    if (c >= kNameUnits.size() || !kNameUnits[c]) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -33,22 +56,35 @@ Text quoteLiteral(TextView value) {
   return out;
 }
 
-CommandText::CommandText(TextView procedure) {
-  text_.reserve(kPrefix.size() + procedure.size() + kArgumentsRoom);
-  text_ = kPrefix;
-  text_ += procedure;
+CommandText::CommandText(TextView procedure) : procedure_(procedure), plain_(plainName(procedure)) {
+  values_.reserve(kArgumentsRoom);
 }
 
-void CommandText::separator(TextView sep) {
-  text_ += first_ ? TextView(u" ") : sep;
-  first_ = false;
+void CommandText::add(TextView value, TextView separator, bool bare) {
+  if (count_ == kInline) spill();
+  const CallArgument a{CallArgument::Kind::Text, 0, 0, values_.size(), value.size()};
+  const Layout l{separator.data(), static_cast<std::uint32_t>(separator.size()), bare, 0};
+  values_.append(value.data(), value.size());
+  if (count_ < kInline) {
+    args_[count_] = a;
+    layout_[count_] = l;
+  } else {
+    spilledArgs_.push_back(a);
+    spilledLayout_.push_back(l);
+  }
+  ++count_;
+  if (bare) plain_ = false;
 }
 
-CommandText& CommandText::text(TextView value) { return text(value, u","); }
+void CommandText::spill() {
+  spilledArgs_.assign(args_.begin(), args_.end());
+  spilledLayout_.assign(layout_.begin(), layout_.end());
+}
+
+CommandText& CommandText::text(TextView value) { return text(value, kComma); }
 
 CommandText& CommandText::text(TextView value, TextView separatorBefore) {
-  separator(separatorBefore);
-  appendLiteral(text_, value);
+  add(value, separatorBefore, false);
   return *this;
 }
 
@@ -56,14 +92,33 @@ CommandText& CommandText::int16(std::int16_t value) { return text(int16ToText(va
 CommandText& CommandText::dbl(double value) { return text(doubleToText(value)); }
 
 CommandText& CommandText::bare(TextView value) {
-  separator(u",");
-  text_ += value;
+  add(value, kComma, true);
   return *this;
 }
 
 CommandText& CommandText::trailingBlank() {
-  text_ += u' ';
+  ++(count_ == 0 ? blanksAfterName_ : layout(count_ - 1).blanksAfter);
   return *this;
+}
+
+Text CommandText::str() const {
+  Text out;
+  out.reserve(kPrefix.size() + procedure_.size() + values_.size() + 4 * count_ + blanksAfterName_);
+  out += kPrefix;
+  out += procedure_;
+  out.append(blanksAfterName_, u' ');
+  const std::span<const CallArgument> args = arguments();
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Layout& l = layout(i);
+    out += i == 0 ? TextView(u" ") : TextView(l.separator, l.separatorSize);
+    const TextView value = TextView(values_).substr(args[i].offset, args[i].length);
+    if (l.bare)
+      out += value;
+    else
+      appendLiteral(out, value);
+    out.append(l.blanksAfter, u' ');
+  }
+  return out;
 }
 
 }  // namespace quillmere::db

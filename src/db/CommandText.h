@@ -1,15 +1,23 @@
-// CommandText: builds the text of a procedure call.
+// CommandText: builds a procedure call, and writes its text.
 //
 // "Inventory.dbo.<name>", one blank, then the arguments separated by a comma
 // without blanks, each a text literal in single quotes with every quote
 // inside doubled. The few calls that differ (a bare number, another
 // separator, a trailing blank) say so through the builder rather than by
 // editing strings.
+//
+// The builder keeps the call's parts, not its text: a provider that runs
+// procedure calls itself takes the name and the argument values as they
+// are, with nothing to quote and nothing to read back. The text is written
+// only for whoever needs it (the server's provider, a trace).
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <utility>
+#include <span>
+#include <vector>
 
+#include "db/ProcedureCall.h"
 #include "quillmere/Text.h"
 
 namespace quillmere::db {
@@ -21,7 +29,8 @@ void appendLiteral(Text& out, TextView value);
 
 class CommandText {
  public:
-  // procedure is the bare name; the builder adds "Inventory.dbo.".
+  // procedure is the bare name, and is kept as a view: a literal, or a
+  // name that outlives the builder. The text adds "Inventory.dbo.".
   explicit CommandText(TextView procedure);
 
   // Text literal, after the default separator (none before the first).
@@ -36,14 +45,42 @@ class CommandText {
   // Appended after the last argument.
   CommandText& trailingBlank();
 
-  const Text& str() const noexcept { return text_; }
-  // The text, moved out: for a builder used once, as its command.
-  Text take() noexcept { return std::move(text_); }
+  // The command's text.
+  Text str() const;
+
+  // The call's parts, where they say all that its text says to a provider
+  // that reads calls: a plain name (letters, digits, underscores), and only
+  // text literals (a bare value means whatever the text makes of it).
+  bool hasPlainParts() const noexcept { return plain_; }
+  ProcedureCall parts() const noexcept { return {procedure_, arguments(), values_}; }
 
  private:
-  void separator(TextView sep);
-  Text text_;
-  bool first_ = true;
+  // How an argument is written, beyond its value.
+  struct Layout {
+    const char16_t* separator;  // before the argument, unless it is the first
+    std::uint32_t separatorSize;
+    bool bare;
+    std::uint8_t blanksAfter;
+  };
+  void add(TextView value, TextView separator, bool bare);
+  [[gnu::noinline]] void spill();
+  std::span<const CallArgument> arguments() const noexcept {
+    return {count_ <= kInline ? args_.data() : spilledArgs_.data(), count_};
+  }
+  Layout& layout(std::size_t i) noexcept { return count_ <= kInline ? layout_[i] : spilledLayout_[i]; }
+  const Layout& layout(std::size_t i) const noexcept { return count_ <= kInline ? layout_[i] : spilledLayout_[i]; }
+
+  // Enough for every lookup; a posting's long list goes on in the vectors.
+  static constexpr std::size_t kInline = 8;
+  TextView procedure_;
+  Text values_;
+  std::size_t count_ = 0;
+  std::array<CallArgument, kInline> args_;
+  std::array<Layout, kInline> layout_;  // written as each argument is added
+  std::vector<CallArgument> spilledArgs_;
+  std::vector<Layout> spilledLayout_;
+  std::uint8_t blanksAfterName_ = 0;
+  bool plain_;
 };
 
 }  // namespace quillmere::db

@@ -71,15 +71,37 @@ void Connection::Close() {
   state_->provider.reset();
 }
 
-std::shared_ptr<const db::ResultTable> detail::ConnectionAccess::run(Connection& connection,
-                                                                   const Text& commandText) {
-  ConnectionState& state = *connection.state_;
+namespace {
+
+db::Provider& providerOf(detail::ConnectionState& state) {
   if (!state.provider)
     throw Error(adErrInvalidConnection, kSource,
                 db::text::kInvalidConnection);
+  return *state.provider;
+}
+
+void trace(detail::ConnectionState& state, const Text& commandText) {
   if (state.trace) state.trace(commandText);
   if (auto hook = globalTrace()) hook(commandText);
-  return state.provider->execute(commandText);
+}
+
+}  // namespace
+
+std::shared_ptr<const db::ResultTable> detail::ConnectionAccess::run(Connection& connection,
+                                                                   const Text& commandText) {
+  ConnectionState& state = *connection.state_;
+  db::Provider& provider = providerOf(state);
+  trace(state, commandText);
+  return provider.execute(commandText);
+}
+
+// The text is written only for a hook that wants to see it.
+std::shared_ptr<const db::ResultTable> detail::ConnectionAccess::run(Connection& connection,
+                                                                   const db::CommandText& command) {
+  ConnectionState& state = *connection.state_;
+  db::Provider& provider = providerOf(state);
+  if (state.trace || g_hasGlobalTrace.load(std::memory_order_acquire)) trace(state, command.str());
+  return provider.call(command);
 }
 
 void detail::ConnectionAccess::setTraceHook(Connection& connection, std::function<void(const Text&)> hook) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "db/CommandText.h"
 #include "db/FaultInjection.h"
 #include "db/ResultTable.h"
 #include "quillmere/Connection.h"
@@ -23,6 +24,7 @@ namespace detail {
 // functions below.
 struct ConnectionAccess {
   static std::shared_ptr<const db::ResultTable> run(Connection& connection, const Text& commandText);
+  static std::shared_ptr<const db::ResultTable> run(Connection& connection, const db::CommandText& command);
   static void attach(Recordset& recordset, std::shared_ptr<const db::ResultTable> rows);
   static void setTraceHook(Connection& connection, std::function<void(const Text&)> hook);
 };
@@ -39,6 +41,11 @@ using TraceHook = std::function<void(const Text& commandText)>;
 // 3709 when the connection is closed.
 inline std::shared_ptr<const ResultTable> run(Connection& connection, const Text& commandText) {
   return detail::ConnectionAccess::run(connection, commandText);
+}
+// The same for a built call: the trace hooks see its text, and the provider
+// may take its parts.
+inline std::shared_ptr<const ResultTable> run(Connection& connection, const CommandText& command) {
+  return detail::ConnectionAccess::run(connection, command);
 }
 
 // Replaces the rows a Recordset holds, positioned on the first.

@@ -16,11 +16,17 @@ namespace {
 
 }  // namespace
 
-LookupRows::LookupRows(const Text& commandText, Connection& connection) {
+Connection& LookupRows::opening(Connection& connection) {
   fault::checkpoint(fault::Op::RecordsetOpen);
   if (connection.State() != adStateOpen) raise(adErrInvalidConnection, text::kInvalidConnection);
-  rows_ = run(connection, commandText);
+  return connection;
 }
+
+LookupRows::LookupRows(const Text& commandText, Connection& connection)
+    : rows_(run(opening(connection), commandText)) {}
+
+LookupRows::LookupRows(const CommandText& command, Connection& connection)
+    : rows_(run(opening(connection), command)) {}
 
 void LookupRows::requireOpen() const {
   if (!rows_) raise(adErrObjectClosed, text::kObjectClosed);

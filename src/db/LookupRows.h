@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "db/CommandText.h"
 #include "db/FaultInjection.h"
 #include "db/ResultTable.h"
 #include "quillmere/Connection.h"
@@ -29,6 +30,8 @@ class LookupRows {
   // adLockReadOnly) of a fresh client-side Recordset: 3709 when the
   // connection is not open; closed when the command gives no rows.
   LookupRows(const Text& commandText, Connection& connection);
+  // The same for a call the component built.
+  LookupRows(const CommandText& command, Connection& connection);
 
   bool isOpen() const noexcept { return rows_ != nullptr; }
   // 3704 once closed, as each read below.
@@ -44,6 +47,8 @@ class LookupRows {
   std::size_t columnOf(TextView column, ColumnPlaces& places, std::size_t binding) const;
 
  private:
+  // The open's checks, before its command runs.
+  static Connection& opening(Connection& connection);
   void requireOpen() const;
   std::size_t fieldIndex(TextView column) const;
 

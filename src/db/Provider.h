@@ -1,14 +1,16 @@
 // Provider: what the platform layer needs from a database.
 //
-// The Connection hands every command text to its provider unchanged; the
-// provider runs it and returns the rows of the first result that has
-// columns (row counts and empty results before it are skipped), or null when
-// the command produced no such result. Failures raise quillmere::Error with a
-// stable number and a description that never holds a password.
+// The Connection hands every command text to its provider unchanged, and a
+// call the component built (CommandText) as that builder; the provider runs
+// it and returns the rows of the first result that has columns (row counts
+// and empty results before it are skipped), or null when the command
+// produced no such result. Failures raise quillmere::Error with a stable
+// number and a description that never holds a password.
 #pragma once
 
 #include <memory>
 
+#include "db/CommandText.h"
 #include "db/ResultTable.h"
 #include "quillmere/Text.h"
 
@@ -18,6 +20,9 @@ class Provider {
  public:
   virtual ~Provider() = default;
   virtual ResultPtr execute(TextView commandText) = 0;
+  // A provider that reads procedure calls itself may take the built call's
+  // parts instead of its text; it answers exactly as the text would.
+  virtual ResultPtr call(const CommandText& command) { return execute(command.str()); }
 
   // Between these two, the commands that only read see one state of the
   // database (Connection::ReadSnapshot). A provider whose every command has

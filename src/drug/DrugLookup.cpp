@@ -67,7 +67,7 @@ bool Drug::SearchDrug(const Text& strDrugID, const Text& strLocationID, const bo
     // and its stock agree with one another. The snapshot ends before a
     // warning waits for the user.
     const Connection::ReadSnapshot snapshot(SharedConnection());
-    row.emplace(openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank().take()));
+    row.emplace(openLookup(db::CommandText(u"Drug_Info").text(strDrugID).text(strLocationID).trailingBlank()));
     if (row->RecordCount() > 0) {
       storeRow<kItemUpToGeneric>(*this, *row);
       child(Generic()).Search(int16OrZero(row->value(u"GenericCode")));

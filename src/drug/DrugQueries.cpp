@@ -73,7 +73,7 @@ double issuedQuantity(TextView source, const Text& idNum, const Text& itemID) {
   return withReraise(source, [&] {
     db::CommandText command(kIssuedMedicine);
     command.text(trimSpaces(idNum)).text(trimSpaces(itemID));
-    db::LookupRows result = openLookup(command.take());
+    db::LookupRows result = openLookup(command);
     double quantity = 0;
     if (result.RecordCount() > 0) quantity = toDouble(result.value(u"IssuedQuantity"));
     closeIfOpen(result);

@@ -22,7 +22,7 @@ namespace {
 
 // Location first, then the item. The long form's odd blanks around its
 // separators are what the procedure has always been sent.
-Text inventCommand(const Text& drugID, const Text& locationID, const Text& idNum, bool isCash,
+db::CommandText inventCommand(const Text& drugID, const Text& locationID, const Text& idNum, bool isCash,
                    bool longForm) {
   db::CommandText command(u"Drug_Invent");
   command.text(locationID).text(drugID);
@@ -30,7 +30,7 @@ Text inventCommand(const Text& drugID, const Text& locationID, const Text& idNum
     command.text(idNum, u" , ").text(boolToText(isCash), u", ");
   else
     command.trailingBlank();
-  return command.take();
+  return command;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ QUILLMERE_LOCATION_MEMBERS(VALUE, CHILD, QUILLMERE_NO_ACCESSORS)
 
 bool Location::Search(const Text& strLocationID) {
   return withStandardHandler(u"Location:Search Method", [&] {
-    db::LookupRows rs = openLookup(db::CommandText(u"Drug_Location").text(strLocationID).take());
+    db::LookupRows rs = openLookup(db::CommandText(u"Drug_Location").text(strLocationID));
     bool found = false;
     if (rs.RecordCount() > 0) {
       storeRow<kLocationColumns>(*this, rs);

@@ -34,7 +34,7 @@ RefPtr<Object> Classification::List() const {
 bool Classification::Search(const Text& strClassificationID) {
   return withStandardHandler(u"Classification:Search Method", [&] {
     db::LookupRows rs =
-        openLookup(db::CommandText(u"Drug_ItemClassInfo").text(strClassificationID).take());
+        openLookup(db::CommandText(u"Drug_ItemClassInfo").text(strClassificationID));
     bool found = false;
     if (rs.RecordCount() < 1) {
       setClassificationCode(Text());

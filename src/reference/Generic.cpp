@@ -20,7 +20,7 @@ namespace quillmere {
 
 bool Generic::Search(const std::int16_t& GenericID) {
   return withReraise(u"Generic.Search", [&] {
-    db::LookupRows rs = openLookup(db::CommandText(u"Drug_GenericInfo").int16(GenericID).take());
+    db::LookupRows rs = openLookup(db::CommandText(u"Drug_GenericInfo").int16(GenericID));
     bool found = false;
     if (rs.RecordCount() < 1) {
       setGenericID(0);

@@ -33,6 +33,7 @@ namespace quillmere {
 // As Open(commandText, SharedConnection(), adOpenDynamic, adLockReadOnly)
 // of a fresh client-side Recordset.
 inline db::LookupRows openLookup(const Text& commandText) { return db::LookupRows(commandText, SharedConnection()); }
+inline db::LookupRows openLookup(const db::CommandText& command) { return db::LookupRows(command, SharedConnection()); }
 
 inline void closeIfOpen(db::LookupRows& rows) {
   if (rows.isOpen()) rows.Close();

@@ -2,6 +2,9 @@
 // must refuse.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "db/CommandText.h"
 #include "db/Provider.h"
 #include "db/sqlite/CallText.h"
 #include "quillmere/Error.h"
@@ -42,6 +45,8 @@ std::vector<Arg> argsOf(const ProcedureCall& call) {
   return out;
 }
 
+std::vector<Arg> argsOf(const ParsedCall& call) { return argsOf(call.view()); }
+
 TEST(CallText, ReadsNameAndArguments) {
   const struct {
     const char16_t* text;
@@ -75,15 +80,66 @@ TEST(CallText, ReadsNameAndArguments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(Text(c.text)));
-    ProcedureCall call;
+    ParsedCall call;
     ASSERT_EQ(parseCommand(c.text, call), CommandKind::Call);
     EXPECT_EQ(call.name, c.name);
     EXPECT_EQ(argsOf(call), c.args);
   }
 }
 
+// The members' calls reach the embedded provider as the builder's parts,
+// not as text: the parts must be what reading the builder's text gives, and
+// the text the one the builder has always written.
+TEST(CallText, ABuiltCallsPartsAreWhatItsTextReads) {
+  using Build = std::function<void(CommandText&)>;
+  const struct {
+    const char16_t* procedure;
+    Build build;
+    const char16_t* text;
+  } cases[] = {
+      {u"Drug_Info", [](CommandText& c) { c.text(u"AMX500").text(u"20").trailingBlank(); },
+       u"Inventory.dbo.Drug_Info 'AMX500','20' "},
+      {u"Drug_ChargeSlip", [](CommandText&) {}, u"Inventory.dbo.Drug_ChargeSlip"},
+      {u"Drug_ChargeSlip", [](CommandText& c) { c.trailingBlank(); }, u"Inventory.dbo.Drug_ChargeSlip "},
+      {u"Drug_Invent", [](CommandText& c) { c.text(u"L").text(u"I").text(u"ID", u" , ").text(u"True", u", "); },
+       u"Inventory.dbo.Drug_Invent 'L','I' , 'ID', 'True'"},
+      {u"Drug_RevokePending", [](CommandText& c) { c.text(u"ref").text(u"user", u" ,").trailingBlank(); },
+       u"Inventory.dbo.Drug_RevokePending 'ref' ,'user' "},
+      {u"Drug_X", [](CommandText& c) { c.text(u"O'Brien").text(u"'").text(u"").text(u"a,b").text(u"\u6f22 \n"); },
+       u"Inventory.dbo.Drug_X 'O''Brien','''','','a,b','\u6f22 \n'"},
+      {u"Drug_GenericInfo", [](CommandText& c) { c.int16(-7).dbl(2.5); }, u"Inventory.dbo.Drug_GenericInfo '-7','2.5'"},
+      // More arguments than the builder keeps in place.
+      {u"Drug_AddStockCard",
+       [](CommandText& c) {
+         for (char16_t v = u'a'; v <= u'k'; ++v) c.text(Text(1, v), v == u'j' ? u" , " : u",");
+         c.trailingBlank();
+       },
+       u"Inventory.dbo.Drug_AddStockCard 'a','b','c','d','e','f','g','h','i' , 'j','k' "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.text)));
+    CommandText command(c.procedure);
+    c.build(command);
+    EXPECT_EQ(command.str(), c.text);
+    ParsedCall read;
+    ASSERT_EQ(parseCommand(command.str(), read), CommandKind::Call);
+    ASSERT_TRUE(command.hasPlainParts());
+    EXPECT_EQ(command.parts().name, read.name);
+    EXPECT_EQ(argsOf(command.parts()), argsOf(read));
+  }
+
+  // Where the parts would not say what the text says, the provider is left
+  // to read the text: a bare value, a name that qualifies itself.
+  CommandText bare(u"Drug_ProfileGeneric");
+  bare.text(u"P1").bare(u"12");
+  EXPECT_EQ(bare.str(), u"Inventory.dbo.Drug_ProfileGeneric 'P1',12");
+  EXPECT_FALSE(bare.hasPlainParts());
+  EXPECT_FALSE(CommandText(u"dbo.Drug_Info").hasPlainParts());
+  EXPECT_FALSE(CommandText(u"[Drug Info]").hasPlainParts());
+}
+
 TEST(CallText, ReusedCallHoldsOnlyTheLatestArguments) {
-  ProcedureCall call;
+  ParsedCall call;
   parseCommand(u"Inventory.dbo.A 'first','second',3", call);
   parseCommand(u"Inventory.dbo.B 'x'", call);
   EXPECT_EQ(call.name, u"B");
@@ -92,7 +148,7 @@ TEST(CallText, ReusedCallHoldsOnlyTheLatestArguments) {
 
 TEST(CallText, EmbeddedNulAndSurrogatesAreKept) {
   const Text value(u"a\0b\xD800\xDC00\xDFFF", 6);
-  ProcedureCall call;
+  ParsedCall call;
   parseCommand(u"Inventory.dbo.X '" + value + u"'", call);
   EXPECT_EQ(argsOf(call), std::vector<Arg>{T(value)});
 }
@@ -106,14 +162,14 @@ TEST(CallText, TellsPlainSqlFromCalls) {
   };
   for (const char16_t* s : sql) {
     SCOPED_TRACE(testing::PrintToString(Text(s)));
-    ProcedureCall call;
+    ParsedCall call;
     EXPECT_EQ(parseCommand(s, call), CommandKind::Sql);
   }
   // A statement's word only begins plain SQL as a word of its own.
   const char16_t* calls[] = {u"selectx 1", u"select.x 'a'", u"Inventory.dbo.select 'a'", u"[select] 1"};
   for (const char16_t* s : calls) {
     SCOPED_TRACE(testing::PrintToString(Text(s)));
-    ProcedureCall call;
+    ParsedCall call;
     EXPECT_EQ(parseCommand(s, call), CommandKind::Call);
   }
 }
@@ -144,7 +200,7 @@ TEST(CallText, RefusesMalformedCallsSayingWhatAndWhere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(Text(c.text)));
-    ProcedureCall call;
+    ParsedCall call;
     try {
       parseCommand(c.text, call);
       ADD_FAILURE() << "accepted";

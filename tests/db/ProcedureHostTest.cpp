@@ -23,9 +23,12 @@ class Host : public testing::Test {
   void SetUp() override { provider = openProvider(db.connectionString()); }
 
   ResultPtr run(TextView command) { return provider->execute(command); }
+  // A built call, as the members send theirs: the provider takes its parts.
+  ResultPtr run(const CommandText& command) { return provider->call(command); }
 
   // The single value of a one-row answer.
-  Variant one(TextView command) {
+  template <class Command>
+  Variant one(const Command& command) {
     auto rows = run(command);
     if (!rows) {
       ADD_FAILURE() << "no answer";
@@ -113,11 +116,13 @@ TEST_P(Quoting, AnyTextArrivesInTheProcedureUnchanged) {
     SCOPED_TRACE(testing::Message() << "value of " << value.size() << " units: "
                                     << testing::PrintToString(value.substr(0, 60)));
     EXPECT_TRUE(sameText(one(CommandText(u"Echo").text(value).str()), value));
+    EXPECT_TRUE(sameText(one(CommandText(u"Echo").text(value)), value));
     EXPECT_TRUE(sameText(one(CommandText(u"Store").text(value).text(value).str()), value));
     ++stored;
     // Inside SQL the value compares equal to itself passed twice and to
     // what was stored: one value, not a look-alike.
     EXPECT_EQ(one(CommandText(u"Same").text(value).text(value).str()), Variant(1));
+    EXPECT_EQ(one(CommandText(u"Same").text(value).text(value)), Variant(1));
     // The other forms the component writes.
     EXPECT_TRUE(sameText(one(CommandText(u"Echo").text(value).trailingBlank().str()), value));
     auto rows = run(CommandText(u"Store").text(value).text(value, u" , ").str());

@@ -49,7 +49,7 @@ bool isStatementWord(TextView word) noexcept {
 
 class Scanner {
  public:
-  Scanner(TextView s, ProcedureCall& call) : s_(s), call_(call) {}
+  Scanner(TextView s, ParsedCall& call) : s_(s), call_(call) {}
 
   CommandKind run() {
     skipBlanks();
@@ -171,7 +171,7 @@ class Scanner {
 
   void readText() {
     const std::size_t open = at_++;
-    CallArgument arg;
+    CallArgument arg{};
     arg.kind = CallArgument::Kind::Text;
     arg.offset = call_.texts.size();
     for (;;) {
@@ -217,7 +217,7 @@ class Scanner {
     // cppcheck-suppress containerOutOfBounds ; digits > 0 here, so ascii is not empty
     const char* first = ascii.c_str() + (ascii[0] == '+' ? 1 : 0);
     const char* last = ascii.c_str() + ascii.size();
-    CallArgument arg;
+    CallArgument arg{};
     if (integral) {
       arg.kind = CallArgument::Kind::Integer;
       if (std::from_chars(first, last, arg.integer).ec != std::errc()) integral = false;
@@ -235,7 +235,7 @@ class Scanner {
   }
 
   TextView s_;
-  ProcedureCall& call_;
+  ParsedCall& call_;
   std::size_t at_ = 0;
 };
 
@@ -248,7 +248,7 @@ class Scanner {
 // query begins). Anything else (or anything wrong) is left to the scanner,
 // which also reports the faults.
 enum class Usual { Call, Sql, Other };
-Usual readUsualCommand(TextView s, ProcedureCall& call) {
+Usual readUsualCommand(TextView s, ParsedCall& call) {
   const char16_t* p = s.data();
   const char16_t* const end = p + s.size();
   auto skipBlanks = [&] {
@@ -285,7 +285,7 @@ Usual readUsualCommand(TextView s, ProcedureCall& call) {
       const char16_t* const open = ++p;
       while (p != end && *p != u'\'') ++p;
       if (p == end || (p + 1 != end && p[1] == u'\'')) return Usual::Other;
-      CallArgument arg;
+      CallArgument arg{};
       arg.kind = CallArgument::Kind::Text;
       arg.offset = call.texts.size();
       arg.length = static_cast<std::size_t>(p - open);
@@ -307,11 +307,11 @@ Usual readUsualCommand(TextView s, ProcedureCall& call) {
 // Kept out of line: every member's call takes the usual form, and the
 // scanner's code inlined beside it would spread the usual path over many
 // more of the processor's cache lines.
-[[gnu::noinline]] CommandKind scan(TextView command, ProcedureCall& call) { return Scanner(command, call).run(); }
+[[gnu::noinline]] CommandKind scan(TextView command, ParsedCall& call) { return Scanner(command, call).run(); }
 
 }  // namespace
 
-CommandKind parseCommand(TextView command, ProcedureCall& call) {
+CommandKind parseCommand(TextView command, ParsedCall& call) {
   switch (readUsualCommand(command, call)) {
     case Usual::Call: return CommandKind::Call;
     case Usual::Sql: return CommandKind::Sql;

@@ -16,33 +16,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "db/ProcedureCall.h"
 #include "quillmere/Text.h"
 
 namespace quillmere::db::sqlite {
 
-struct CallArgument {
-  enum class Kind { Text, Integer, Real, Null };
-  Kind kind = Kind::Null;
-  std::int64_t integer = 0;
-  double real = 0;
-  std::size_t offset = 0;  // a Text argument's units in ProcedureCall::texts
-  std::size_t length = 0;
-};
-
-// Reused from call to call, so that a call allocates nothing once the
-// buffers have grown.
-struct ProcedureCall {
+// The buffers a command text's call is read into, reused from call to
+// call, so that a call allocates nothing once they have grown.
+struct ParsedCall {
   Text name;  // the last part of the name, unbracketed
   std::vector<CallArgument> args;
   Text texts;  // the text arguments' values, unescaped, one after another
 
   TextView text(const CallArgument& a) const { return TextView(texts).substr(a.offset, a.length); }
+  ProcedureCall view() const noexcept { return {name, args, texts}; }
 };
 
 enum class CommandKind { Call, Sql };
 
 // Classifies a command and, for a call, fills `call`. A malformed call fails
 // with kErrCommandFailed and a message that names what is wrong and where.
-CommandKind parseCommand(TextView command, ProcedureCall& call);
+CommandKind parseCommand(TextView command, ParsedCall& call);
 
 }  // namespace quillmere::db::sqlite

@@ -69,7 +69,7 @@ void getDate(sqlite3_context* ctx, int, sqlite3_value**) {
 
 [[noreturn]] void noProceduresTable(const ProcedureCall& call) {
   throw Error(kErrCommandFailed, kSqliteSource,
-              u"Unknown procedure '" + call.name + u"': the database has no procedures table");
+              u"Unknown procedure '" + Text(call.name) + u"': the database has no procedures table");
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ ProcedureHost::ProcedureHost(Database& db) : db_(db) {}
 // The lookup and the body run in one transaction: the body is then the one
 // that was looked up, and the file is locked once per call, not twice.
 // Procedure names are found ignoring letter case, as SQL Server's are.
-void ProcedureHost::setKey(const Text& name) {
+void ProcedureHost::setKey(TextView name) {
   key_.assign(name);
   for (auto& c : key_) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
@@ -96,14 +96,14 @@ void ProcedureHost::setKey(const Text& name) {
 }
 
 // The compiled procedure of that name, if it has been looked up.
-ProcedureHost::Compiled* ProcedureHost::known(const Text& name) {
+ProcedureHost::Compiled* ProcedureHost::known(TextView name) {
   for (const Recent& r : recent_) {
     if (r.compiled && sameUnits(r.name, name)) return r.compiled;
   }
   return cached(name);
 }
 
-ProcedureHost::Compiled* ProcedureHost::cached(const Text& name) {
+ProcedureHost::Compiled* ProcedureHost::cached(TextView name) {
   setKey(name);
   const auto it = cache_.find(key_);
   if (it == cache_.end()) return nullptr;
@@ -225,7 +225,7 @@ ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
     }
     forgetRecent();
     cache_.erase(key_);
-    throw Error(kErrCommandFailed, kSqliteSource, u"Unknown procedure '" + call.name + u"'");
+    throw Error(kErrCommandFailed, kSqliteSource, u"Unknown procedure '" + Text(call.name) + u"'");
   }
   const std::string_view body(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
                               static_cast<std::size_t>(sqlite3_column_bytes(q, 0)));

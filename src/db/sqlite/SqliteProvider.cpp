@@ -149,7 +149,7 @@ class SqliteProvider final : public Provider {
   }
 
   ResultPtr execute(TextView commandText) override {
-    if (parseCommand(commandText, call_) == CommandKind::Call) return host_.call(call_);
+    if (parseCommand(commandText, call_) == CommandKind::Call) return host_.call(call_.view());
     Batch& batch = plainSql(commandText);
     if (db_->readSnapshotWanted()) {
       if (batch.readOnly()) {
@@ -159,6 +159,12 @@ class SqliteProvider final : public Provider {
       }
     }
     return db_->run(batch, nullptr, {});
+  }
+
+  // A built call's parts are what reading its text would give.
+  ResultPtr call(const CommandText& command) override {
+    if (!command.hasPlainParts()) return execute(command.str());
+    return host_.call(command.parts());
   }
 
   void beginReadSnapshot() override { db_->wantReadSnapshot(true); }
@@ -211,7 +217,7 @@ class SqliteProvider final : public Provider {
 
   std::unique_ptr<Database> db_;
   ProcedureHost host_;
-  ProcedureCall call_;
+  ParsedCall call_;
   Text key_;
   Lru lru_;
   Map sql_;

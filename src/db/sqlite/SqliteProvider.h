@@ -199,11 +199,11 @@ class ProcedureHost {
   [[gnu::noinline]] ResultPtr callInUnit(const ProcedureCall& call, Compiled* compiled);
   bool hasProceduresTable() const;
 
-  Compiled* known(const Text& name);
+  Compiled* known(TextView name);
   // known's search of the whole cache, out of line: a lookup's procedures
   // are nearly always among the recent ones.
-  [[gnu::noinline]] Compiled* cached(const Text& name);
-  void setKey(const Text& name);
+  [[gnu::noinline]] Compiled* cached(TextView name);
+  void setKey(TextView name);
   void forgetRecent() noexcept;
 
   Statement lookup_;
