@@ -61,7 +61,6 @@ CommandText::CommandText(TextView procedure) : procedure_(procedure), plain_(pla
 }
 
 void CommandText::add(TextView value, TextView separator, bool bare) {
-  if (count_ == kInline) spill();
   const CallArgument a{CallArgument::Kind::Text, 0, 0, values_.size(), value.size()};
   const Layout l{separator.data(), static_cast<std::uint32_t>(separator.size()), bare, 0};
   values_.append(value.data(), value.size());
@@ -69,16 +68,21 @@ void CommandText::add(TextView value, TextView separator, bool bare) {
     args_[count_] = a;
     layout_[count_] = l;
   } else {
-    spilledArgs_.push_back(a);
-    spilledLayout_.push_back(l);
+    spill(a, l);
   }
   ++count_;
   if (bare) plain_ = false;
 }
 
-void CommandText::spill() {
-  spilledArgs_.assign(args_.begin(), args_.end());
-  spilledLayout_.assign(layout_.begin(), layout_.end());
+// A posting's long list, past the room kept in place: from here on every
+// argument lives in the vectors.
+void CommandText::spill(const CallArgument& a, const Layout& l) {
+  if (count_ == kInline) {
+    spilledArgs_.assign(args_.begin(), args_.end());
+    spilledLayout_.assign(layout_.begin(), layout_.end());
+  }
+  spilledArgs_.push_back(a);
+  spilledLayout_.push_back(l);
 }
 
 CommandText& CommandText::text(TextView value) { return text(value, kComma); }

@@ -63,7 +63,7 @@ class CommandText {
     std::uint8_t blanksAfter;
   };
   void add(TextView value, TextView separator, bool bare);
-  [[gnu::noinline]] void spill();
+  [[gnu::noinline]] void spill(const CallArgument& a, const Layout& l);
   std::span<const CallArgument> arguments() const noexcept {
     return {count_ <= kInline ? args_.data() : spilledArgs_.data(), count_};
   }

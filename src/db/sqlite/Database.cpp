@@ -307,19 +307,30 @@ ColumnNamesPtr Database::columnsOf(sqlite3_stmt* s) {
 
 std::shared_ptr<ResultTable> Database::newAnswer(Batch& batch, std::size_t statement) {
   sqlite3_stmt* s = batch.statements[statement].get();
-  if (batch.columns.size() <= statement) batch.columns.resize(statement + 1);
+  if (batch.columns.size() <= statement) return freshAnswer(batch, statement);
   Batch::Columns& cached = batch.columns[statement];
-  const int reprepared = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
-  if (!cached.names || cached.reprepared != reprepared) {
-    cached.names = columnsOf(s);
-    cached.reprepared = reprepared;
-  }
+  if (!cached.names || cached.reprepared != sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0))
+    return freshAnswer(batch, statement);
   // Only this statement holds the spare once its readers are gone, and
   // nothing can reach it again but through here.
   if (cached.spare && cached.spare.use_count() == 1 && cached.spare->columnNames() == cached.names &&
       cached.spare->holdsAllInline()) {
     cached.spare->clearInline();
     return cached.spare;
+  }
+  return freshAnswer(batch, statement);
+}
+
+// A statement's first answer, one after SQLite prepared it again, and one
+// whose spare is still read or was not kept.
+std::shared_ptr<ResultTable> Database::freshAnswer(Batch& batch, std::size_t statement) {
+  sqlite3_stmt* s = batch.statements[statement].get();
+  if (batch.columns.size() <= statement) batch.columns.resize(statement + 1);
+  Batch::Columns& cached = batch.columns[statement];
+  const int reprepared = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (!cached.names || cached.reprepared != reprepared) {
+    cached.names = columnsOf(s);
+    cached.reprepared = reprepared;
   }
   return std::make_shared<ResultTable>(cached.names);
 }

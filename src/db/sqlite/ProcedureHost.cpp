@@ -95,8 +95,11 @@ void ProcedureHost::setKey(TextView name) {
   }
 }
 
-// The compiled procedure of that name, if it has been looked up.
+// The compiled procedure of that name, if it has been looked up. One loop,
+// not unrolled: unrolled and inlined at both calls it was sixteen copies of
+// the comparison, and a lookup's five procedures ran through most of them.
 ProcedureHost::Compiled* ProcedureHost::known(TextView name) {
+#pragma GCC unroll 1
   for (const Recent& r : recent_) {
     if (r.compiled && sameUnits(r.name, name)) return r.compiled;
   }

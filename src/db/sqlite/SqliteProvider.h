@@ -156,6 +156,7 @@ class Database {
   void prepareNext(Batch& batch, TextView procedure);
   void encodeArguments(const ProcedureCall& call);
   std::shared_ptr<ResultTable> newAnswer(Batch& batch, std::size_t statement);
+  [[gnu::noinline]] std::shared_ptr<ResultTable> freshAnswer(Batch& batch, std::size_t statement);
   void keepSpare(Batch& batch, std::size_t statement, const std::shared_ptr<ResultTable>& answer) noexcept;
   void collect(sqlite3_stmt* s, int rc, ResultTable* into, TextView procedure);
 
@@ -199,7 +200,7 @@ class ProcedureHost {
   [[gnu::noinline]] ResultPtr callInUnit(const ProcedureCall& call, Compiled* compiled);
   bool hasProceduresTable() const;
 
-  Compiled* known(TextView name);
+  [[gnu::noinline]] Compiled* known(TextView name);
   // known's search of the whole cache, out of line: a lookup's procedures
   // are nearly always among the recent ones.
   [[gnu::noinline]] Compiled* cached(TextView name);
