@@ -101,7 +101,7 @@ CommandText& CommandText::bare(TextView value) {
 }
 
 CommandText& CommandText::trailingBlank() {
-  ++(count_ == 0 ? blanksAfterName_ : layout(count_ - 1).blanksAfter);
+  ++(count_ == 0 ? blanksAfterName_ : layouts()[count_ - 1].blanksAfter);
   return *this;
 }
 
@@ -113,7 +113,7 @@ Text CommandText::str() const {
   out.append(blanksAfterName_, u' ');
   const std::span<const CallArgument> args = arguments();
   for (std::size_t i = 0; i < count_; ++i) {
-    const Layout& l = layout(i);
+    const Layout& l = layouts()[i];
     out += i == 0 ? TextView(u" ") : TextView(l.separator, l.separatorSize);
     const TextView value = TextView(values_).substr(args[i].offset, args[i].length);
     if (l.bare)

@@ -67,8 +67,8 @@ class CommandText {
   std::span<const CallArgument> arguments() const noexcept {
     return {count_ <= kInline ? args_.data() : spilledArgs_.data(), count_};
   }
-  Layout& layout(std::size_t i) noexcept { return count_ <= kInline ? layout_[i] : spilledLayout_[i]; }
-  const Layout& layout(std::size_t i) const noexcept { return count_ <= kInline ? layout_[i] : spilledLayout_[i]; }
+  const Layout* layouts() const noexcept { return count_ <= kInline ? layout_.data() : spilledLayout_.data(); }
+  Layout* layouts() noexcept { return count_ <= kInline ? layout_.data() : spilledLayout_.data(); }
 
   // Enough for every lookup; a posting's long list goes on in the vectors.
   static constexpr std::size_t kInline = 8;
