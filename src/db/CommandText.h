@@ -33,7 +33,8 @@ class CommandText {
   // name that outlives the builder. The text adds "Inventory.dbo.".
   explicit CommandText(TextView procedure);
 
-  // Text literal, after the default separator (none before the first).
+  // Text literal, after the default separator (none before the first). A
+  // separator is kept as a view, as the name is.
   CommandText& text(TextView value);
   CommandText& text(TextView value, TextView separatorBefore);
   // A 16-bit integer in decimal, quoted.
