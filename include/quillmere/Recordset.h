@@ -242,7 +242,6 @@ class QUILLMERE_API Recordset : public Object {
   std::int64_t positionOfBookmark(const Variant& bookmark) const;  // 3001 when not one of ours
   std::int64_t startPosition(const Variant& start) const;
   void rebuildView();
-  void openCommand(const Text& source, Connection* activeConnection);
 
   std::shared_ptr<detail::RecordsetAnswer> answer_;
   // The visible rows in order, as rows of the answer; unused (empty) while

@@ -125,17 +125,13 @@ void Recordset::setMaxRecords(std::int32_t maxRecords) {
 
 void Recordset::Open(const Text& source, Connection* activeConnection, std::int32_t /*cursorType*/,
                      std::int32_t /*lockType*/, std::int32_t /*options*/) {
-  openCommand(source, activeConnection);
-  source_ = source;
-}
-
-void Recordset::openCommand(const Text& source, Connection* activeConnection) {
   db::fault::checkpoint(db::fault::Op::RecordsetOpen);
   if (State() == adStateOpen) raise(adErrObjectOpen, db::text::kObjectOpen);
   if (!activeConnection || activeConnection->State() != adStateOpen)
     raise(adErrInvalidConnection, db::text::kInvalidConnection);
   // cppcheck-suppress nullPointerRedundantCheck ; raise() does not return, so it is not null here
   db::attach(*this, db::run(*activeConnection, source));
+  source_ = source;
 }
 
 void detail::ConnectionAccess::attach(Recordset& recordset, std::shared_ptr<const db::ResultTable> rows) {
