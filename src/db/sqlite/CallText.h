@@ -28,8 +28,8 @@ struct ParsedCall {
   std::vector<CallArgument> args;
   Text texts;  // the text arguments' values, unescaped, one after another
 
-  TextView text(const CallArgument& a) const { return TextView(texts).substr(a.offset, a.length); }
   ProcedureCall view() const noexcept { return {name, args, texts}; }
+  TextView text(const CallArgument& a) const { return view().text(a); }
 };
 
 enum class CommandKind { Call, Sql };
