@@ -52,7 +52,6 @@ class U128 {
   constexpr std::uint64_t low() const noexcept { return lo_; }
   constexpr bool isZero() const noexcept { return !hi_ && !lo_; }
 
-  friend constexpr bool operator==(const U128&, const U128&) = default;
   friend constexpr std::strong_ordering operator<=>(const U128& a, const U128& b) noexcept {
     return a.hi_ != b.hi_ ? a.hi_ <=> b.hi_ : a.lo_ <=> b.lo_;
   }
