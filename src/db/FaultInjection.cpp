@@ -7,7 +7,7 @@
 namespace quillmere::db::fault {
 
 namespace detail {
-thread_local std::int64_t t_remaining = 0;
+constinit thread_local std::int64_t t_remaining = 0;
 }
 
 namespace {

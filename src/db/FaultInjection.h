@@ -27,7 +27,9 @@ bool fired() noexcept;
 Op firedOp() noexcept;
 
 namespace detail {
-extern thread_local std::int64_t t_remaining;
+// constinit: no thread's copy needs initialising code, so a checkpoint
+// reads it without first calling the thread-local initialiser.
+extern constinit thread_local std::int64_t t_remaining;
 [[noreturn]] void fail(Op op);
 }  // namespace detail
 

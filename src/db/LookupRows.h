@@ -68,7 +68,9 @@ class RowReader {
  public:
   RowReader(const LookupRows& rows, ColumnPlaces& places) noexcept : rs_(rows), places_(places) {}
 
-  FieldCell field(TextView column, std::size_t binding) {
+  // The column is the binding's name as written, its length found only
+  // where the name is looked up: most reads go by the place found before.
+  FieldCell field(const char16_t* column, std::size_t binding) {
     fault::checkpoint(fault::Op::FieldRead);
     if (!rows_) {
       const FieldCell first = rs_.firstField(column, places_, binding);
