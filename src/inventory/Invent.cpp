@@ -22,8 +22,8 @@ namespace {
 
 // Location first, then the item. The long form's odd blanks around its
 // separators are what the procedure has always been sent.
-db::CommandText inventCommand(const Text& drugID, const Text& locationID, const Text& idNum, bool isCash,
-                   bool longForm) {
+db::CommandText inventCommand(const Text& drugID, const Text& locationID, const Text& idNum,
+                              bool isCash, bool longForm) {
   db::CommandText command(u"Drug_Invent");
   command.text(locationID).text(drugID);
   if (longForm)
