@@ -47,7 +47,9 @@ QUILLMERE_API std::string_view inventorySchemaSql();
 QUILLMERE_API std::string_view inventoryDemoSql();
 
 // The whole database as one SQL script for any SQLite connection: the
-// schema, an INSERT into procedures for every procedure, and with
+// schema, an INSERT into procedures for every procedure, the layout of
+// this release in SQLite's user_version (a later release's first
+// read-write open reads it to know what to bring up to date), and with
 // withDemoData the demo rows.
 QUILLMERE_API std::string inventoryDatabaseScript(bool withDemoData);
 

@@ -5,10 +5,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <thread>
 
+#include "db/sqlite/Upgrade.h"
 #include "quillmere/Convert.h"
 
 namespace quillmere::test {
@@ -17,6 +19,24 @@ namespace {
 std::string utf8(const std::filesystem::path& p) {
   std::u8string s = p.u8string();
   return std::string(s.begin(), s.end());
+}
+
+// The layout a database file records, read before any connection of the
+// component could record it.
+int layoutOf(const std::filesystem::path& path) {
+  sqlite3* db = nullptr;
+  int layout = -1;
+  if (sqlite3_open_v2(utf8(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+          *static_cast<int*>(out) = std::atoi(values[0]);
+          return 0;
+        },
+        &layout, nullptr);
+  }
+  sqlite3_close(db);
+  return layout;
 }
 
 Error creationError(const std::filesystem::path& path, bool replace) {
@@ -156,6 +176,7 @@ TEST(CreateDatabase, AnEmptyDatabaseHasTheProceduresButNoData) {
   TempDirectory dir;
   const auto path = dir.path() / "Empty.db";
   createInventoryDatabase(utf8(path), false);
+  EXPECT_EQ(layoutOf(path), db::sqlite::kDatabaseLayout);
   auto conn = makeRef<Connection>();
   conn->Open(u"Provider=SQLite;Data Source=" + fromUtf8(utf8(path)));
   auto rs = makeRef<Recordset>();
@@ -175,6 +196,7 @@ TEST(CreateDatabase, TheScriptBuildsTheSameDatabaseOnATestDatabase) {
   TestDatabase db;
   db.exec("DROP TABLE procedures; DROP TABLE tbInvSwitch;");
   db.exec(inventoryDatabaseScript(false));
+  EXPECT_EQ(layoutOf(db.path()), db::sqlite::kDatabaseLayout);
   auto conn = makeRef<Connection>();
   conn->Open(db.connectionString());
   auto rs = makeRef<Recordset>();

@@ -1,9 +1,16 @@
-// A database made before the lists' indexes existed keeps working, and
-// gains them on its first read-write open, in place of the older indexes
-// they replace; a read-only open leaves the file as it is.
+// A database made by 1.0.0 keeps working, and its first read-write open
+// makes it one of this release: the lists' indexes in place of the older
+// ones they replace, this release's procedure bodies wherever the stored
+// body is still the one 1.0.0 shipped, and the layout recorded, so that
+// later opens change nothing. A read-only open leaves the file as it is.
 #include <sqlite3.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "DemoFixture.h"
+#include "db/sqlite/Upgrade.h"
 
 namespace quillmere::test {
 namespace {
@@ -22,6 +29,23 @@ constexpr LaterIndex kLaterIndexes[] = {
      "CREATE INDEX tbStockCard_PatientItem ON tbStockCard (IdNum, DrugCode)"},
 };
 
+using Bodies = std::map<std::string, std::string>;
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return text.str();
+}
+
+// The bodies this release ships.
+Bodies shipped() {
+  Bodies out;
+  for (const StoredProcedure& p : inventoryProcedures()) out[p.name] = p.body;
+  return out;
+}
+
 class OlderDatabaseTest : public DemoDatabaseTest {
  protected:
   OlderDatabaseTest() {
@@ -30,31 +54,47 @@ class OlderDatabaseTest : public DemoDatabaseTest {
       raw(std::string("DROP INDEX ") + index.name);
       if (index.replacedSql) raw(index.replacedSql);
     }
+    raw(fileText(std::filesystem::path(QUILLMERE_SOURCE_DIR) / "tests/dbdata/earlier/procedures-1.0.0.sql"));
+    raw("PRAGMA user_version = 0");
   }
 
-  void raw(const std::string& sql) {
+  // SQL on a connection of SQLite's own, which changes nothing but what the
+  // SQL changes.
+  void raw(const std::string& sql) { rawRows(sql); }
+  std::vector<std::vector<std::string>> rawRows(const std::string& sql) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(pathUtf8().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    std::vector<std::vector<std::string>> rows;
+    EXPECT_EQ(sqlite3_open(pathUtf8().c_str(), &db), SQLITE_OK);
+    const auto collect = [](void* out, int n, char** values, char**) {
+      auto& r = static_cast<std::vector<std::vector<std::string>>*>(out)->emplace_back();
+      for (int i = 0; i < n; ++i) r.emplace_back(values[i] ? values[i] : "");
+      return 0;
+    };
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), collect, &rows, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
+    return rows;
   }
 
-  static bool found(Connection& conn, const Text& sql, const char* name) {
-    return query(conn, sql + u"'" + fromUtf8(name) + u"'").rows.at(0).at(0) != Variant(std::int32_t{0});
+  Bodies bodies() {
+    Bodies out;
+    for (const auto& row : rawRows("SELECT name, body FROM procedures")) out[row.at(0)] = row.at(1);
+    return out;
   }
-  static bool indexed(Connection& conn, const char* name) {
-    return found(conn, u"SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = ", name);
+  int layout() { return std::stoi(rawRows("PRAGMA user_version").at(0).at(0)); }
+  bool indexed(const char* name) {
+    return !rawRows(std::string("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = '") + name + "'")
+                .empty();
   }
-  static bool analyzed(Connection& conn, const char* name) {
-    return found(conn, u"SELECT count(*) FROM sqlite_stat1 WHERE idx = ", name);
+  bool analyzed(const char* name) {
+    return !rawRows(std::string("SELECT 1 FROM sqlite_stat1 WHERE idx = '") + name + "'").empty();
   }
 
   // Which of the later indexes, and of those they replace, the file holds.
-  static std::string indexes(Connection& conn) {
+  std::string indexes() {
     std::string out;
     for (const auto& index : kLaterIndexes) {
       for (const char* name : {index.name, index.replaced}) {
-        if (name && indexed(conn, name)) out += std::string(" ") + name;
+        if (name && indexed(name)) out += std::string(" ") + name;
       }
     }
     return out;
@@ -69,14 +109,22 @@ class OlderDatabaseTest : public DemoDatabaseTest {
     return out;
   }
 
-  // What the procedures that read through the new indexes answer: a
-  // patient's postings, and an item's issued quantity.
+  // What procedures whose bodies and indexes changed answer: a patient's
+  // postings, an item's issued quantity, the pending requests of a station
+  // and a patient's charge slips.
   static std::vector<std::vector<Variant>> answers(Connection& conn) {
     auto rows =
         query(conn, call(u"Drug_ListPostedDrugs").text(u"260101").text(u"1").text(u"").text(u"").str()).rows;
     EXPECT_FALSE(rows.empty());
     for (const Text item : {u"AMX500", u"CTX1G", u"PCM500"}) {
       rows.push_back(query(conn, call(u"Drug_IssuedMedicine").text(u"260101").text(item).str()).rows.at(0));
+    }
+    for (const Text& command :
+         {call(u"Drug_ListPendingRequestsByStation").text(u"").text(u"I").text(u"PH").text(u"NS3").str(),
+          call(u"Pharma_ChargeSlip").text(u"260101").text(u"").text(u"1").str()}) {
+      const auto more = query(conn, command).rows;
+      EXPECT_FALSE(more.empty());
+      rows.insert(rows.end(), more.begin(), more.end());
     }
     return rows;
   }
@@ -89,17 +137,54 @@ class OlderDatabaseTest : public DemoDatabaseTest {
 };
 
 TEST_F(OlderDatabaseTest, AReadOnlyOpenLeavesItAsItIsAndItStillAnswers) {
-  auto conn = makeRef<Connection>();
-  conn->Open(connectionString() + u";Mode=ReadOnly");
-  EXPECT_EQ(indexes(*conn), expected(false));
-  answers(*conn);
+  const Bodies before = bodies();
+  ASSERT_NE(before, shipped());
+  answersReadOnly();
+  EXPECT_EQ(indexes(), expected(false));
+  EXPECT_EQ(bodies(), before);
+  EXPECT_EQ(layout(), 0);
 }
 
-TEST_F(OlderDatabaseTest, AReadWriteOpenReplacesTheIndexesAndTheAnswersStayTheSame) {
+TEST_F(OlderDatabaseTest, AReadWriteOpenMakesItOneOfThisReleaseAndTheAnswersStayTheSame) {
   const auto before = answersReadOnly();
   RefPtr<Connection> conn = connect();
-  EXPECT_EQ(indexes(*conn), expected(true));
+  EXPECT_EQ(indexes(), expected(true));
+  EXPECT_EQ(bodies(), shipped());
+  EXPECT_EQ(layout(), db::sqlite::kDatabaseLayout);
   EXPECT_EQ(answers(*conn), before);
+}
+
+// Only a body that is still what 1.0.0 shipped is ours to replace.
+TEST_F(OlderDatabaseTest, ABodyTheSiteChangedStaysTheSites) {
+  raw("UPDATE procedures SET body = body || '-- as the pharmacy wants it' || char(10)"
+      " WHERE name = 'Drug_ListPostedDrugs'");
+  Bodies expectedBodies = shipped();
+  expectedBodies["Drug_ListPostedDrugs"] = bodies().at("Drug_ListPostedDrugs");
+  connect();
+  EXPECT_EQ(bodies(), expectedBodies);
+  EXPECT_EQ(layout(), db::sqlite::kDatabaseLayout);
+}
+
+// Once the layout is recorded an open reads that number and nothing more:
+// an index the site drops stays dropped, a body it writes stays written.
+TEST_F(OlderDatabaseTest, ARecordedLayoutLeavesTheSitesLaterChangesAlone) {
+  connect();
+  raw("DROP INDEX tbDrug_CodeName");
+  raw(fileText(std::filesystem::path(QUILLMERE_SOURCE_DIR) / "tests/dbdata/earlier/procedures-1.0.0.sql"));
+  const Bodies before = bodies();
+  connect();
+  EXPECT_FALSE(indexed("tbDrug_CodeName"));
+  EXPECT_EQ(bodies(), before);
+}
+
+// A database of a later release is that release's to change.
+TEST_F(OlderDatabaseTest, ALaterLayoutIsLeftAsItIs) {
+  raw("PRAGMA user_version = " + std::to_string(db::sqlite::kDatabaseLayout + 1));
+  const Bodies before = bodies();
+  connect();
+  EXPECT_EQ(indexes(), expected(false));
+  EXPECT_EQ(bodies(), before);
+  EXPECT_EQ(layout(), db::sqlite::kDatabaseLayout + 1);
 }
 
 // An ANALYZEd database is planned by its statistics; a new index gets
@@ -109,29 +194,45 @@ TEST_F(OlderDatabaseTest, AnAnalyzedDatabaseGetsTheStatisticsOfTheNewIndexes) {
   const auto before = answersReadOnly();
   RefPtr<Connection> conn = connect();
   for (const auto& index : kLaterIndexes) {
-    EXPECT_TRUE(analyzed(*conn, index.name)) << index.name;
+    EXPECT_TRUE(analyzed(index.name)) << index.name;
     if (index.replaced) {
-      EXPECT_FALSE(analyzed(*conn, index.replaced)) << index.replaced;
+      EXPECT_FALSE(analyzed(index.replaced)) << index.replaced;
     }
   }
   EXPECT_EQ(answers(*conn), before);
 }
 
-// A writer that holds the file past the busy timeout defers the change to
-// a later open; the old indexes stay whole meanwhile.
-TEST_F(OlderDatabaseTest, ALockedFileKeepsItsIndexesUntilALaterOpen) {
+// A writer that holds the file past the busy timeout defers the upgrade to
+// a later open; the database stays whole meanwhile, all of it 1.0.0's.
+TEST_F(OlderDatabaseTest, ALockedFileStaysAsItIsUntilALaterOpen) {
+  const Bodies before = bodies();
   sqlite3* writer = nullptr;
   ASSERT_EQ(sqlite3_open(pathUtf8().c_str(), &writer), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   {
     auto conn = makeRef<Connection>();
     conn->Open(connectionString() + u";Busy Timeout=0");
-    EXPECT_EQ(indexes(*conn), expected(false));
   }
   sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(writer);
-  RefPtr<Connection> conn = connect();
-  EXPECT_EQ(indexes(*conn), expected(true));
+  EXPECT_EQ(indexes(), expected(false));
+  EXPECT_EQ(bodies(), before);
+  EXPECT_EQ(layout(), 0);
+  connect();
+  EXPECT_EQ(indexes(), expected(true));
+  EXPECT_EQ(bodies(), shipped());
+}
+
+// A file made for something else is opened, never changed.
+TEST(OtherDatabase, AReadWriteOpenWritesNothingIntoAFileWithoutProcedures) {
+  TestDatabase db;
+  db.exec("DROP TABLE procedures");
+  auto conn = makeRef<Connection>();
+  conn->Open(db.connectionString());
+  auto rs = makeRef<Recordset>();
+  rs->setCursorLocation(adUseClient);
+  rs->Open(u"PRAGMA user_version", conn.get(), adOpenDynamic, adLockReadOnly);
+  EXPECT_EQ(rs->value(0), Variant(std::int32_t{0}));
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 
 #include "db/Provider.h"
 #include "db/demo/EmbeddedSql.h"
+#include "db/sqlite/Upgrade.h"
 #include "quillmere/Error.h"
 #include "quillmere/Text.h"
 
@@ -269,6 +270,8 @@ std::string inventoryDatabaseScript(bool withDemoData) {
   for (const StoredProcedure& p : inventoryProcedures()) {
     script += "INSERT INTO procedures (name, body) VALUES (" + quoteSql(p.name) + ", " + quoteSql(p.body) + ");\n";
   }
+  // What a later release reads to know what this one made (Upgrade.h).
+  script += "PRAGMA user_version = " + std::to_string(db::sqlite::kDatabaseLayout) + ";\n";
   if (withDemoData) {
     script += "\n";
     script += inventoryDemoSql();

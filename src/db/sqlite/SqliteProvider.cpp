@@ -9,8 +9,8 @@
 // Every connection waits for a lock another connection holds, five seconds
 // unless "Busy Timeout" gives another wait in milliseconds (0 fails at
 // once), enforces foreign keys, and takes the settings of SqliteProvider.h
-// (the file mapped into memory, no SQLite mutex). A read-write open adds the
-// lists' indexes to a database made before them.
+// (the file mapped into memory, no SQLite mutex). A read-write open brings
+// a database made by an earlier release up to this one (Upgrade.h).
 //
 // A command is either a procedure call, run by the procedure host, or plain
 // SQL, adapted (SqlDialect.h) and run as it stands. Both are prepared once
@@ -31,6 +31,7 @@
 #include "db/sqlite/NetworkFileSystem.h"
 #include "db/sqlite/SqlDialect.h"
 #include "db/sqlite/TextCodec.h"
+#include "db/sqlite/Upgrade.h"
 #include "quillmere/Error.h"
 
 namespace quillmere::db {
@@ -92,51 +93,9 @@ void refuseNetworkFileSystem(const Text& source) {
               u"open the file with Mode=ReadOnly.");
 }
 
-// The indexes that a database made before them lacks, made on its first
-// read-write open: the lists of a long stay read through them, and the
-// stored procedures of such a database still work without them. The last
-// column names an older index of ours that the new one replaces (it serves
-// every query the old one did, and no procedure names either): it goes in
-// the same transaction, so that a posting never pays for both.
-constexpr const char* kLaterIndexes[][4] = {
-    {"tbStockCard", "tbStockCard_PatientLedger",
-     "CREATE INDEX tbStockCard_PatientLedger ON tbStockCard (IdNum, SummaryCode)", ""},
-    {"tbDrug", "tbDrug_CodeName", "CREATE INDEX tbDrug_CodeName ON tbDrug (DrugCode, DrugName)", ""},
-    {"tbStockCard", "tbStockCard_PatientItemQuantity",
-     "CREATE INDEX tbStockCard_PatientItemQuantity ON tbStockCard (IdNum, DrugCode, EntryID, PostOrReturn, Quantity)",
-     "tbStockCard_PatientItem"},
-};
-
-bool schemaHas(sqlite3* db, const char* type, const char* name) {
-  sqlite3_stmt* s = nullptr;
-  bool found = false;
-  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = ?1 AND name = ?2", -1, &s, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_bind_text(s, 1, type, -1, SQLITE_STATIC);
-    sqlite3_bind_text(s, 2, name, -1, SQLITE_STATIC);
-    found = sqlite3_step(s) == SQLITE_ROW;
-  }
-  sqlite3_finalize(s);
-  return found;
-}
-
 void applyConnectionSettings(sqlite3* db, bool writable) {
   sqlite3_exec(db, kConnectionPragmas, nullptr, nullptr, nullptr);
-  if (!writable) return;
-  for (const auto& [table, index, sql, replaced] : kLaterIndexes) {
-    if (!schemaHas(db, "table", table) || schemaHas(db, "index", index)) continue;
-    std::string step = std::string("BEGIN IMMEDIATE; ") + sql + ";";
-    if (*replaced) step += std::string(" DROP INDEX IF EXISTS ") + replaced + ";";
-    // An ANALYZEd database is planned by its statistics: a new index
-    // without any would be weighed by guesses against the others'.
-    if (schemaHas(db, "table", "sqlite_stat1")) step += std::string(" ANALYZE ") + index + ";";
-    step += " COMMIT";
-    // A failure (another connection holds the write lock past the busy
-    // timeout, a file that refuses writes) leaves the database as it was,
-    // and the next open tries again.
-    if (sqlite3_exec(db, step.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(db))
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
+  if (writable) upgradeDatabase(db);
 }
 
 class SqliteProvider final : public Provider {
