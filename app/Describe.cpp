@@ -40,8 +40,10 @@ std::string optionName(const Text& parameter) {
   return out;
 }
 
-au::MemberDescription memberNamed(const char16_t* className, TextView name) {
-  const std::vector<au::MemberDescription> members = au::describeMembers(Text(u"Quillmere.") + className);
+// Described once: every start of the host builds its command table, and
+// each command of a member takes its options from this description.
+au::MemberDescription drugMember(TextView name) {
+  static const std::vector<au::MemberDescription> members = au::describeMembers(Text(u"Quillmere.Drug"));
   for (const au::MemberDescription& m : members)
     if (m.name == name) return m;
   throw std::logic_error("the automation registry lacks a member the host drives");
@@ -66,7 +68,7 @@ ValueKind kindOf(const au::ParameterDescription& p) {
 // apply.
 Command memberCommand(std::string name, std::string summary, const char16_t* member, std::string example,
                       const std::string& done) {
-  au::MemberDescription m = memberNamed(u"Drug", member);
+  au::MemberDescription m = drugMember(member);
   CommandSyntax syntax{std::move(name), std::move(summary), {}, 0, {}, std::move(example),
                        "Numbers are plain decimals with a period (2, 0.5, -1); dates are YYYY-MM-DD or\n"
                        "YYYY-MM-DD HH:MM[:SS]. A refusal by the database shows its reason as the cause."};
