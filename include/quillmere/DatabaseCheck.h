@@ -9,6 +9,9 @@
 // each writing procedure. It changes nothing: reading calls run as they are,
 // and a writing call runs inside a transaction that is rolled back at once,
 // or is not run at all where the caller says the database cannot roll back.
+// (Opening an embedded database of an earlier release read-write brings it
+// up to date, as any connection's open does; a read-only connection string
+// and WritingCalls::NotRun check it as it stands.)
 #pragma once
 
 #include "quillmere/Export.h"
