@@ -5,9 +5,11 @@
 // later opens change nothing. A read-only open leaves the file as it is.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "DemoFixture.h"
 #include "db/sqlite/Upgrade.h"
@@ -221,6 +223,28 @@ TEST_F(OlderDatabaseTest, ALockedFileStaysAsItIsUntilALaterOpen) {
   connect();
   EXPECT_EQ(indexes(), expected(true));
   EXPECT_EQ(bodies(), shipped());
+}
+
+// Programs that start at once on an older file all open it, and it ends
+// upgraded as by one of them.
+TEST_F(OlderDatabaseTest, OpensRacingOnOneFileAllSucceedAndUpgradeItOnce) {
+  std::vector<std::thread> openers;
+  std::atomic<int> opened{0};
+  for (int i = 0; i < 4; ++i) {
+    openers.emplace_back([&] {
+      try {
+        connect();
+        ++opened;
+      } catch (const Error& e) {
+        ADD_FAILURE() << u8(e.description());
+      }
+    });
+  }
+  for (auto& t : openers) t.join();
+  EXPECT_EQ(opened, 4);
+  EXPECT_EQ(indexes(), expected(true));
+  EXPECT_EQ(bodies(), shipped());
+  EXPECT_EQ(layout(), db::sqlite::kDatabaseLayout);
 }
 
 // A file made for something else is opened, never changed.
