@@ -1,3 +1,5 @@
+// The upgrade of an older embedded database (Upgrade.h): what 1.0.0 lacked,
+// and how its shipped procedure bodies are known from a site's own.
 #include "db/sqlite/Upgrade.h"
 
 #include <cstdint>
