@@ -27,14 +27,14 @@ constexpr const char* kLaterIndexes[][4] = {
      "tbStockCard_PatientItem"},
 };
 
+constexpr const char* kRecordLayout = "PRAGMA user_version = 1";
+static_assert(kDatabaseLayout == 1, "kRecordLayout records kDatabaseLayout");
+
 // The bodies 1.0.0 stored for the procedures that 1.1.0 changed, known by
 // their length in bytes and their 64-bit FNV-1a hash, which tell our own
 // earlier texts apart (whoever can write a body can write any body, so a
 // cryptographic hash would guard nothing). A release that changes a body
 // adds here the body the release before it shipped.
-constexpr const char* kRecordLayout = "PRAGMA user_version = 1";
-static_assert(kDatabaseLayout == 1, "kRecordLayout records kDatabaseLayout");
-
 struct EarlierBody {
   const char* procedure;
   std::size_t length;
