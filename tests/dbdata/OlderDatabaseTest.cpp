@@ -41,6 +41,11 @@ std::string fileText(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The SQL that writes back the bodies 1.0.0 stored where 1.1.0 changed them.
+std::string earlierBodies() {
+  return fileText(std::filesystem::path(QUILLMERE_SOURCE_DIR) / "tests/dbdata/earlier/procedures-1.0.0.sql");
+}
+
 // The bodies this release ships.
 Bodies shipped() {
   Bodies out;
@@ -56,7 +61,7 @@ class OlderDatabaseTest : public DemoDatabaseTest {
       raw(std::string("DROP INDEX ") + index.name);
       if (index.replacedSql) raw(index.replacedSql);
     }
-    raw(fileText(std::filesystem::path(QUILLMERE_SOURCE_DIR) / "tests/dbdata/earlier/procedures-1.0.0.sql"));
+    raw(earlierBodies());
     raw("PRAGMA user_version = 0");
   }
 
@@ -172,7 +177,7 @@ TEST_F(OlderDatabaseTest, ABodyTheSiteChangedStaysTheSites) {
 TEST_F(OlderDatabaseTest, ARecordedLayoutLeavesTheSitesLaterChangesAlone) {
   connect();
   raw("DROP INDEX tbDrug_CodeName");
-  raw(fileText(std::filesystem::path(QUILLMERE_SOURCE_DIR) / "tests/dbdata/earlier/procedures-1.0.0.sql"));
+  raw(earlierBodies());
   const Bodies before = bodies();
   connect();
   EXPECT_FALSE(indexed("tbDrug_CodeName"));
