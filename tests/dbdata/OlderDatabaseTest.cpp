@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -250,6 +251,35 @@ TEST_F(OlderDatabaseTest, OpensRacingOnOneFileAllSucceedAndUpgradeItOnce) {
   EXPECT_EQ(indexes(), expected(true));
   EXPECT_EQ(bodies(), shipped());
   EXPECT_EQ(layout(), db::sqlite::kDatabaseLayout);
+}
+
+// An open that read the older layout and then waited for the write lock
+// reads the layout again once it holds the lock, so that what the writer
+// before it left is not undone: here the layout recorded over the older
+// indexes and bodies, as after an upgrade that the site then took back.
+TEST_F(OlderDatabaseTest, AnOpenThatWaitedForTheWriteLockTakesTheLayoutItFindsThen) {
+  const Bodies before = bodies();
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(pathUtf8().c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread opener([&] {
+    try {
+      auto conn = makeRef<Connection>();
+      conn->Open(connectionString() + u";Busy Timeout=10000");
+    } catch (const Error& e) {
+      ADD_FAILURE() << u8(e.description());
+    }
+  });
+  // Time for the opener to read the older layout and start waiting; an
+  // opener that comes later reads the recorded layout, and the test holds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string record = "PRAGMA user_version = " + std::to_string(db::sqlite::kDatabaseLayout);
+  EXPECT_EQ(sqlite3_exec(writer, record.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer);
+  sqlite3_close(writer);
+  opener.join();
+  EXPECT_EQ(indexes(), expected(false));
+  EXPECT_EQ(bodies(), before);
 }
 
 // A file made for something else is opened, never changed.
