@@ -54,6 +54,30 @@ Bodies shipped() {
   return out;
 }
 
+// A connection of SQLite's own that holds the file's write lock from its
+// start until it commits, as another program's writer would. It closes at
+// its end, so that a check that fails leaves no lock to the next test.
+class WriteLock {
+ public:
+  explicit WriteLock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    locked_ = run("BEGIN IMMEDIATE").empty();
+  }
+  ~WriteLock() { sqlite3_close(db_); }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+  bool locked() const noexcept { return locked_; }
+  // SQLite's message for SQL it refused, empty for SQL it ran.
+  std::string run(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK ? "" : sqlite3_errmsg(db_);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool locked_ = false;
+};
+
 class OlderDatabaseTest : public DemoDatabaseTest {
  protected:
   OlderDatabaseTest() {
@@ -214,15 +238,12 @@ TEST_F(OlderDatabaseTest, AnAnalyzedDatabaseGetsTheStatisticsOfTheNewIndexes) {
 // a later open; the database stays whole meanwhile, all of it 1.0.0's.
 TEST_F(OlderDatabaseTest, ALockedFileStaysAsItIsUntilALaterOpen) {
   const Bodies before = bodies();
-  sqlite3* writer = nullptr;
-  ASSERT_EQ(sqlite3_open(pathUtf8().c_str(), &writer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   {
+    WriteLock writer(pathUtf8());
+    ASSERT_TRUE(writer.locked());
     auto conn = makeRef<Connection>();
     conn->Open(connectionString() + u";Busy Timeout=0");
   }
-  sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(writer);
   EXPECT_EQ(indexes(), expected(false));
   EXPECT_EQ(bodies(), before);
   EXPECT_EQ(layout(), 0);
@@ -259,9 +280,8 @@ TEST_F(OlderDatabaseTest, OpensRacingOnOneFileAllSucceedAndUpgradeItOnce) {
 // indexes and bodies, as after an upgrade that the site then took back.
 TEST_F(OlderDatabaseTest, AnOpenThatWaitedForTheWriteLockTakesTheLayoutItFindsThen) {
   const Bodies before = bodies();
-  sqlite3* writer = nullptr;
-  ASSERT_EQ(sqlite3_open(pathUtf8().c_str(), &writer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  WriteLock writer(pathUtf8());
+  ASSERT_TRUE(writer.locked());
   std::thread opener([&] {
     try {
       auto conn = makeRef<Connection>();
@@ -274,9 +294,8 @@ TEST_F(OlderDatabaseTest, AnOpenThatWaitedForTheWriteLockTakesTheLayoutItFindsTh
   // opener that comes later reads the recorded layout, and the test holds.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::string record = "PRAGMA user_version = " + std::to_string(db::sqlite::kDatabaseLayout);
-  EXPECT_EQ(sqlite3_exec(writer, record.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer);
-  sqlite3_close(writer);
+  EXPECT_EQ(writer.run(record), "");
+  EXPECT_EQ(writer.run("COMMIT"), "");
   opener.join();
   EXPECT_EQ(indexes(), expected(false));
   EXPECT_EQ(bodies(), before);
