@@ -43,6 +43,13 @@ const char* typeWords(ColumnType type) {
   return "";
 }
 
+// A type's words without its null rule, for a column whose query decides
+// what a null means.
+std::string valueForm(ColumnType type) {
+  const std::string words = typeWords(type);
+  return words.substr(0, words.find(';'));
+}
+
 // The values the examples are written with: the check's own samples (the
 // demo database's), and what the demo's item row gives for the rest.
 std::map<Text, Text> exampleSamples() {
@@ -169,8 +176,8 @@ std::string databaseDocument() {
   const SwitchTable& t = c.switchTable;
   out += "The component reads numbered switches with this query, one key at a time:\n\n    " +
          u8(switchQuery(t.switches.front().key)) + "\n\n" + "The table needs the columns `" + u8(t.keyColumn) +
-         "` (text) and `" + u8(t.valueColumn) + "` (" + typeWords(t.valueType) +
-         "; the query turns null into 0). A key without a row is off.\n\n" +
+         "` (text) and `" + u8(t.valueColumn) + "` (" + valueForm(t.valueType) +
+         "; null is off: the query turns it into 0). A key without a row is off.\n\n" +
          "| Key | Meaning |\n|---|---|\n";
   for (const Switch& s : t.switches) out += "| `" + u8(s.key) + "` | " + u8(s.meaning) + " |\n";
   out += "\n## The procedures\n\n| Procedure | Arguments | Answer | Writes |\n|---|---|---|---|\n";
