@@ -423,18 +423,17 @@ Sub ReturnedLists()
   On Error GoTo 0
   CheckError "MoveFirst on an empty list", 3021, "ADODB.Recordset"
 
-  ' The next call refills the same object: the filter goes, the earlier
-  ' clone is closed.
+  ' The next call refills the same object: the filter goes; the earlier
+  ' clone keeps its rows.
   rs.Filter = "DrugCode = 'AMX500'"
   Check "a refill is the same object", drug.ListPostedDrugs("260102") Is rs
   CheckEqual "a refill clears the filter", rs.Filter, 0
   CheckEqual "a refill holds the new rows", rs.RecordCount, 2
-  CheckEqual "a clone of the earlier rows is closed", copy.State, 0
-  On Error Resume Next
+  CheckEqual "a clone of the earlier rows stays open", copy.State, 1
   copy.MoveFirst
-  Remember
-  On Error GoTo 0
-  CheckError "and refuses to walk", 3704, "ADODB.Recordset"
+  CheckEqual "and walks them", copy.Fields("DrugCode").Value, "AMX500"
+  CheckEqual "all of them", copy.RecordCount, 6
+  copy.Close
 End Sub
 
 Sub DocumentNumbers()

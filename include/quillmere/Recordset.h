@@ -12,10 +12,11 @@
 //
 // Reopening the same object replaces its rows, so every reference to it
 // sees the new content. A refill (Close, then Open) also clears the Filter
-// and the Sort, which were written for the earlier answer, and closes every
-// Clone taken of it: a clone reports 3704 from then on, and a bookmark of
-// the earlier answer is refused with 3001, rather than either pointing
-// silently into rows it was not taken from.
+// and the Sort, which were written for the earlier answer, and a bookmark
+// of the earlier answer is refused with 3001 rather than naming whatever
+// row now stands at its place. A Clone is another object: it keeps the rows
+// it was taken from, open, until it is closed itself, whatever becomes of
+// the original.
 //
 // Errors use ADO's numbers under ADO's source ("ADODB.Recordset"): 3001
 // arguments of the wrong type or out of range, 3021 no current record, 3251
@@ -248,7 +249,6 @@ class QUILLMERE_API Recordset : public Object {
   // neither Filter nor Sort is set and every row shows.
   std::vector<std::uint32_t> view_;
   bool viewAll_ = true;
-  bool ownsAnswer_ = false;  // false in a clone
   Variant filter_ = Variant(std::int32_t{adFilterNone});
   std::shared_ptr<const detail::RecordsetCriteria> criteria_;
   Text sort_;

@@ -3,9 +3,11 @@
 // Position follows ADO: -1 is BOF, the count of visible rows is EOF, an
 // empty answer is at both at once. The rows themselves (the answer) are
 // immutable and shared with every Clone; Filter and Sort only choose and
-// order the visible rows. State is open while an answer is attached and
-// its original has not been closed: closing the original (as a refill
-// does) closes its clones with it.
+// order the visible rows. State is open while an answer is attached. A
+// clone holds the answer it was taken from, so that closing or refilling
+// the original leaves the clone open on the earlier rows, as the
+// platform's clones are: a client keeps a list over the method's next call
+// by cloning it.
 //
 // A bookmark is a Double: the answer's serial number times 2^31 plus the
 // row's 1-based place in the answer. It names one row of one answer, so a
@@ -37,7 +39,6 @@ struct RecordsetAnswer {
   // answers, a lookup's, never give one out.
   mutable std::atomic<std::uint32_t> serial{0};
   std::size_t count = 0;  // rows shown: all, or the first MaxRecords
-  bool open = true;
   // Column types taken from the values, for columns the provider could not
   // describe; made on first use.
   mutable std::vector<std::optional<FieldType>> valueTypes;
@@ -79,15 +80,13 @@ Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
 std::int32_t Recordset::State() const noexcept {
-  return answer_ && answer_->open ? adStateOpen : adStateClosed;
+  return answer_ ? adStateOpen : adStateClosed;
 }
 
 void Recordset::Close() {
   db::fault::checkpoint(db::fault::Op::RecordsetClose);
   requireOpen();
-  // Closing a clone leaves the original open; closing the original closes
-  // every clone with it.
-  if (ownsAnswer_) answer_->open = false;
+  // The rows stay with any clone still holding them.
   answer_.reset();
   position_ = 0;
   // Written for the rows just closed; a refill starts without them.
@@ -145,7 +144,6 @@ void detail::ConnectionAccess::attach(Recordset& recordset, std::shared_ptr<cons
     answer->count = shown;
     rs.answer_ = std::move(answer);
   }
-  rs.ownsAnswer_ = true;
   rs.position_ = 0;
   rs.view_.clear();
   rs.viewAll_ = true;

@@ -590,9 +590,10 @@ TEST_F(ReturnedList, ACloneWalksOnItsOwnOverTheSameRows) {
 
 // The next call of the same list method refills the same object. What was
 // set up for the earlier rows does not carry over to the new ones: the
-// Filter and Sort are reset, a Clone of the earlier answer is closed, a
-// bookmark of it is refused.
-TEST_F(ReturnedList, ARefillResetsFilterAndSortAndClosesEarlierClones) {
+// Filter and Sort are reset, a bookmark of the earlier rows is refused. A
+// Clone taken before keeps them: it is how a client holds one answer while
+// it asks for the next.
+TEST_F(ReturnedList, ARefillResetsFilterAndSortAndLeavesEarlierClonesTheirRows) {
   let(rs, u"Filter", Variant(u"DrugCode = 'AMX500'"));
   let(rs, u"Sort", Variant(u"EntryID DESC"));
   let(rs, u"PageSize", i32(2));
@@ -609,13 +610,30 @@ TEST_F(ReturnedList, ARefillResetsFilterAndSortAndClosesEarlierClones) {
   EXPECT_EQ(get(rs, u"PageSize"), i32(2));  // a setting of the object, not of the rows
   EXPECT_EQ(get(rs, u"Source"), Variant(u"Inventory.dbo.Drug_ListPostedDrugs '260102','1','',''"));
   EXPECT_EQ(valueOf(get(fields, u"Item", {Variant(u"EntryID")})), field(rs, u"EntryID"));
-
-  EXPECT_EQ(get(copy, u"State"), i32(adStateClosed));
-  for (const char16_t* member : {u"RecordCount", u"EOF", u"MoveFirst", u"Bookmark", u"Clone"})
-    EXPECT_EQ(errorOf(copy, member, kCall), adErrObjectClosed) << test::u8(member);
   EXPECT_EQ(errorOf(rs, u"Bookmark", kLet, {bookmark}), adErrInvalidArgument);
   EXPECT_EQ(errorOf(rs, u"CompareBookmarks", InvokeKind::Method, {bookmark, get(rs, u"Bookmark")}),
             adErrInvalidArgument);
+
+  // The clone still walks patient 260101's six postings, and the earlier
+  // bookmark names the row it was taken on there.
+  EXPECT_EQ(get(copy, u"State"), i32(adStateOpen));
+  EXPECT_EQ(get(copy, u"RecordCount"), i32(6));
+  EXPECT_EQ(get(copy, u"Source"), Variant(u"Inventory.dbo.Drug_ListPostedDrugs '260101','1','',''"));
+  let(copy, u"Bookmark", bookmark);
+  EXPECT_EQ(field(copy, u"EntryID"), i32(3));
+  get(copy, u"MoveFirst");
+  EXPECT_EQ(walk(copy), (std::vector<Text>{u"AMX500", u"CTX1G", u"AMX500", u"CTX1G", u"PCM500", u"AML5"}));
+  // And the refilled original's bookmarks are foreign to the clone.
+  EXPECT_EQ(errorOf(copy, u"Bookmark", kLet, {get(rs, u"Bookmark")}), adErrInvalidArgument);
+
+  // Nor does the client's own Close of the original, or a third call, take
+  // the clone's rows; only its own Close does.
+  get(rs, u"Close");
+  postings();
+  EXPECT_EQ(get(copy, u"RecordCount"), i32(6));
+  get(copy, u"Close");
+  EXPECT_EQ(errorOf(copy, u"RecordCount", kCall), adErrObjectClosed);
+  EXPECT_EQ(get(rs, u"RecordCount"), i32(6));
 }
 
 }  // namespace
