@@ -53,6 +53,12 @@ TEST_F(LocationSearch, AKnownCodeFillsTheEightPropertiesAndNothingElse) {
   EXPECT_EQ(loc->Clinic(), clinic);
   EXPECT_EQ(clinic->ClinicCode(), u"mine");
   EXPECT_EQ(clinic->ClinicName(), u"");
+
+  // Nor does it need the child: a client may have set it to nothing.
+  loc->setClinic(nullptr);
+  EXPECT_TRUE(loc->Search(u"20"));
+  EXPECT_EQ(loc->ClinicCode(), u"CL1");
+  EXPECT_EQ(loc->Clinic(), nullptr);
 }
 
 // Every flag column, each into the property of its own name: a binding
