@@ -57,6 +57,9 @@ ConnectionString ConnectionString::parse(TextView text) {
   cs.original_ = Text(text);
   std::size_t i = 0;
   const std::size_t n = text.size();
+  // Every driver takes the string up to its first NUL: what followed would
+  // be dropped unseen, the provider's own additions with it.
+  if (const std::size_t nul = text.find(u'\0'); nul != TextView::npos) malformed(nul, "a NUL character");
   while (i < n) {
     const std::size_t segment = i;
     while (i < n && text[i] != u'=' && text[i] != u';') ++i;
@@ -105,6 +108,12 @@ ConnectionString ConnectionString::parse(TextView text) {
   return cs;
 }
 
+ConnectionString ConnectionString::fromPairs(std::vector<std::pair<Text, Text>> pairs) {
+  ConnectionString cs;
+  cs.pairs_ = std::move(pairs);
+  return cs;
+}
+
 std::optional<Text> ConnectionString::get(std::initializer_list<TextView> keys) const {
   for (auto it = pairs_.rbegin(); it != pairs_.rend(); ++it) {
     for (TextView k : keys) {
@@ -117,9 +126,10 @@ std::optional<Text> ConnectionString::get(std::initializer_list<TextView> keys) 
 bool ConnectionString::isSecretKey(TextView key) noexcept {
   key = trimBlanks(key);
   if (equalsIgnoreCase(key, u"Pwd")) return true;
-  constexpr TextView kWord = u"password";
-  for (std::size_t i = 0; i + kWord.size() <= key.size(); ++i) {
-    if (equalsIgnoreCase(key.substr(i, kWord.size()), kWord)) return true;
+  for (const TextView word : {TextView(u"password"), TextView(u"secret")}) {
+    for (std::size_t i = 0; i + word.size() <= key.size(); ++i) {
+      if (equalsIgnoreCase(key.substr(i, word.size()), word)) return true;
+    }
   }
   return false;
 }
@@ -161,7 +171,8 @@ Text redactKeyValueSecrets(TextView text) {
       if (!keyChar) break;
       --keyStart;
     }
-    // The key holds a secret when its last word does: "PWD", "...Password".
+    // The key holds a secret when its last word does: "PWD", "...Password",
+    // "...Secret".
     const TextView key = trimBlanks(text.substr(keyStart, eq - keyStart));
     auto endsWithWord = [&](TextView word) {
       if (key.size() < word.size() || !equalsIgnoreCase(key.substr(key.size() - word.size()), word)) return false;
@@ -169,7 +180,7 @@ Text redactKeyValueSecrets(TextView text) {
       const char16_t before = key[key.size() - word.size() - 1];
       return before == u' ' || before == u':' || before == u'_' || before == u'\t' || word.size() > 3;
     };
-    const bool secret = endsWithWord(u"pwd") || endsWithWord(u"password");
+    const bool secret = endsWithWord(u"pwd") || endsWithWord(u"password") || endsWithWord(u"secret");
     if (!secret) continue;
     std::size_t v = eq + 1;
     while (v < text.size() && (text[v] == u' ' || text[v] == u'\t')) ++v;

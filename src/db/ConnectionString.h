@@ -18,6 +18,9 @@ class ConnectionString {
  public:
   // Fails with a clear error (that echoes no value) on malformed input.
   static ConnectionString parse(TextView text);
+  // Keys and values already apart, as a provider rewrote them: for
+  // redacted(), whatever syntax the driver they go to reads.
+  static ConnectionString fromPairs(std::vector<std::pair<Text, Text>> pairs);
 
   const Text& original() const noexcept { return original_; }
   const std::vector<std::pair<Text, Text>>& pairs() const noexcept { return pairs_; }
@@ -32,7 +35,9 @@ class ConnectionString {
   Text redacted() const;
 
   // Pwd, and every key that names a password ("Password", "Old Password",
-  // "Jet OLEDB:Database Password"), in any letter case.
+  // "Jet OLEDB:Database Password") or a secret (Microsoft's driver takes
+  // Always Encrypted's client secret as "KeyStoreSecret"), in any letter
+  // case.
   static bool isSecretKey(TextView key) noexcept;
 
  private:

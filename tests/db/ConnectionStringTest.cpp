@@ -72,6 +72,18 @@ TEST(ConnectionStringParse, RefusesMalformedStringsWithoutShowingValues) {
   }
 }
 
+// A driver takes the string up to its first NUL: what follows (a mode, the
+// provider's own additions) would be dropped unseen.
+TEST(ConnectionStringParse, RefusesANulCharacterNamingItsPosition) {
+  const Text text = Text(u"Data Source=/tmp/a.db") + u'\0' + u"s3cret;Mode=ReadOnly";
+  try {
+    ConnectionString::parse(text);
+    ADD_FAILURE() << "parsed";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.description(), u"The connection string is malformed at position 22: a NUL character");
+  }
+}
+
 TEST(ConnectionStringGet, FindsTheLastValueOfAnySpellingIgnoringCase) {
   const auto cs = ConnectionString::parse(u"SERVER=a;data source=b;Server=c;Mode=ReadOnly");
   EXPECT_EQ(cs.get({u"Server"}), u"c");
@@ -84,11 +96,11 @@ TEST(ConnectionStringGet, FindsTheLastValueOfAnySpellingIgnoringCase) {
 TEST(ConnectionStringRedacted, MasksEverySecretAndKeepsTheRest) {
   const auto cs = ConnectionString::parse(
       u"Provider=SQLOLEDB;User ID=sa;Password=s3cret;pwd={s3;cret};"
-      u"Jet OLEDB:Database Password='s3cret';Data Source={a;b}");
+      u"Jet OLEDB:Database Password='s3cret';KeyStoreSecret=s3cret;Data Source={a;b}");
   const Text shown = cs.redacted();
   EXPECT_EQ(shown,
             u"Provider=SQLOLEDB;User ID=sa;Password=***;pwd=***;Jet OLEDB:Database Password=***;"
-            u"Data Source={a;b}");
+            u"KeyStoreSecret=***;Data Source={a;b}");
   // What it shows reads back as the same string.
   EXPECT_EQ(ConnectionString::parse(shown).get({u"Data Source"}), u"a;b");
 }
@@ -130,6 +142,7 @@ TEST(RedactKeyValueSecrets, MasksValuesOfPasswordKeysAndLeavesOrdinaryTextAlone)
       {u"bad PWD={a;b}}c} end", u"bad PWD=*** end"},
       {u"Password='a;b' x", u"Password=*** x"},
       {u"Jet OLEDB:Database Password=zz;Mode=1", u"Jet OLEDB:Database Password=***;Mode=1"},
+      {u"KeyStoreSecret=zz;AEKeyStoreClientSecret=yy", u"KeyStoreSecret=***;AEKeyStoreClientSecret=***"},
       {u"line one PWD=x\nline two", u"line one PWD=***\nline two"},
       {u"UID=sa;PWD=a;PWD=b", u"UID=sa;PWD=***;PWD=***"},
       {u"password reset for user=bob", u"password reset for user=bob"},

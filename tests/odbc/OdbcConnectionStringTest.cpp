@@ -32,6 +32,20 @@ DataSourceLookup dataSources() {
 
 OdbcTarget targetOf(TextView text) { return odbcTargetFor(ConnectionString::parse(text), dataSources()); }
 
+// A string the mapping refuses: the provider's failure, saying `says`, and
+// never the value `secret` it was refused for.
+void expectRefused(TextView given, TextView says, TextView secret) {
+  SCOPED_TRACE(test::u8(Text(given)));
+  try {
+    targetOf(given);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), kErrProviderFailure);
+    EXPECT_NE(e.description().find(says), Text::npos) << e.what();
+    EXPECT_EQ(e.description().find(secret), Text::npos) << e.what();
+  }
+}
+
 struct MappingCase {
   const char* name;
   const char16_t* given;
@@ -107,6 +121,32 @@ TEST(OleDbMapping, GivesFreeTdsWhatItNeedsToHonourTimeouts) {
   }
 }
 
+// FreeTDS ends a braced value at the first "}" a ";" follows and doubles
+// nothing: a value reaches it whole, or the string is refused, naming the
+// key and not the value, before any driver reads it.
+TEST(FreeTdsValues, ReachTheDriverWholeOrNotAtAll) {
+  const MappingCase cases[] = {
+      {"brace_inside", u"Provider=SQLOLEDB;Data Source=h;User ID=sa;Password=\"a}b\";Packet Size=1",
+       u"Driver={FreeTDS};Server=h;UID=sa;PWD=a}b;TDS_Version=7.4;ClientCharset=UTF-8"},
+      {"semicolon_and_braces", u"Provider=SQLOLEDB;Data Source=h;Password=\"{a;b}\"",
+       u"Driver={FreeTDS};Server=h;PWD={{a;b}};TDS_Version=7.4;ClientCharset=UTF-8"},
+      {"braced_value_last", u"Provider=SQLOLEDB;Data Source=h;TDS_Version=7.4;ClientCharset=UTF-8;Password=' x }'",
+       u"Driver={FreeTDS};Server=h;TDS_Version=7.4;ClientCharset=UTF-8;PWD={ x }};"},
+      {"plain_string_rewritten", u"Driver={FreeTDS};Server=h;UID=sa;PWD={a}}b};Connect Timeout=5",
+       u"Driver=FreeTDS;Server=h;UID=sa;PWD=a}b;TDS_Version=7.4"},
+      {"dsn_of_freetds", u"Provider=MSDASQL;DSN=Pharm;Password=\"x;y}\"", u"DSN=Pharm;PWD={x;y}};TDS_Version=7.4"},
+      {"other_driver_doubles", u"Driver={SQLite3};PWD={a}}b};Connect Timeout=5", u"Driver=SQLite3;PWD={a}}b}"},
+  };
+  for (const auto& c : cases) expectMapped(c);
+  EXPECT_EQ(targetOf(u"Provider=SQLOLEDB;Data Source=h;Password=\"{a;b}\"").shown,
+            u"Driver=FreeTDS;Server=h;PWD=***;TDS_Version=7.4;ClientCharset=UTF-8");
+
+  for (const char16_t* given : {u"Provider=SQLOLEDB;Data Source=h;User ID=sa;Password=\"pw};UID=evil;x={\"",
+                                u"Driver={FreeTDS};Server=h;PWD={pw}};DumpFile=/tmp/x};Command Timeout=5"}) {
+    expectRefused(given, u"The PWD of the connection string holds \"};\"", u"pw");
+  }
+}
+
 // ADO's provider for ODBC carries the ODBC string itself.
 TEST(MsdasqlMapping, TakesTheOdbcStringItCarries) {
   const MappingCase cases[] = {
@@ -174,15 +214,7 @@ TEST(Timeouts, ATimeoutThatIsNoNumberFailsNamingTheKeyNotTheString) {
   for (const char16_t* given : {u"Provider=SQLOLEDB;Password=hunter2;Connect Timeout=soon",
                                 u"Driver={FreeTDS};PWD=hunter2;Command Timeout=-1",
                                 u"Provider=MSDASQL;Extended Properties='DSN=x;PWD=hunter2;Connect Timeout=1.5'"}) {
-    SCOPED_TRACE(test::u8(given));
-    try {
-      targetOf(given);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.number(), kErrProviderFailure);
-      EXPECT_EQ(e.description().find(u"hunter2"), Text::npos);
-      EXPECT_NE(e.description().find(u"Timeout of the connection string"), Text::npos) << e.what();
-    }
+    expectRefused(given, u"Timeout of the connection string", u"hunter2");
   }
 }
 

@@ -291,7 +291,8 @@ TEST_F(ReliabilityTest, ConnectionStringsThatCannotWorkAreRefusedClearly) {
       {u"this is not a connection string",
        u"The connection string is malformed at position 1: a key without '=' and a value"},
       {u"=value", u"The connection string is malformed at position 1: a value without a key"},
-      {Text(u"Provider=SQLite;Data Source=a\0b", 31), notFound + Text(u"a\0b", 3) + createHint},
+      {Text(u"Provider=SQLite;Data Source=a\0b", 31),
+       u"The connection string is malformed at position 30: a NUL character"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.connection));

@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "TdsFixture.h"
@@ -67,6 +68,39 @@ TEST_F(Faults, ARefusedLoginReachesInitConnectWithTheServersMessage) {
   server().refuseLogin(false);
   EXPECT_TRUE(root->InitConnect(server().odbcString()));
   EXPECT_TRUE(root->Drug()->SearchDrug(u"AMX500", u"20"));
+}
+
+// A password is the one value a client cannot choose to write plainly.
+// Written in OLE DB's quotes, each reaches FreeTDS as one value under its
+// own key, or the string is refused before FreeTDS reads any of it: a
+// value holding "};" would end there for FreeTDS, the rest read as keys of
+// their own (another user, another database, a protocol dump file).
+TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
+  const Text start = u"Provider=SQLOLEDB;Data Source=127.0.0.1," + fromUtf8(std::to_string(server().port())) +
+                     u";Initial Catalog=Inventory;User ID=sa;Password=";
+  for (const Text password : {u"a}b", u"{a}", u"x;y}", u"}", u" lead;"}) {
+    SCOPED_TRACE(u8(password));
+    auto root = makeRef<clsDrug>();
+    ASSERT_TRUE(root->InitConnect(start + u"\"" + password + u"\""));
+    const LoginRecord login = server().logins().back();
+    EXPECT_EQ(login.userName, u"sa");
+    EXPECT_EQ(login.database, u"Inventory");
+    EXPECT_EQ(login.password, password);
+    root.reset();
+    TearDownModuleData();
+  }
+
+  const std::filesystem::path dump = databasePath().parent_path() / "dump.log";
+  const std::size_t logins = server().logins().size();
+  auto root = makeRef<clsDrug>();
+  Error e = errorOf([&] {
+    root->InitConnect(start + u"\"pw};UID=evil;DumpFile=" + fromUtf8(dump.string()) + u";x={\"");
+  });
+  EXPECT_EQ(e.number(), db::kErrProviderFailure);
+  EXPECT_TRUE(holds(e.description(), u"The PWD of the connection string holds \"};\"")) << u8(e.description());
+  EXPECT_FALSE(holds(e.description(), u"evil")) << u8(e.description());
+  EXPECT_EQ(server().logins().size(), logins);
+  EXPECT_FALSE(std::filesystem::exists(dump));
 }
 
 // A failure the server reports for one command, and what the member that

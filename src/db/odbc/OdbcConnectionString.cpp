@@ -170,6 +170,39 @@ bool takeTimeout(TextView key, TextView value, OdbcTarget& target) {
   return true;
 }
 
+// How the driver reads a value in braces. Microsoft's drivers take "}}"
+// for a brace inside. FreeTDS ends the value at the first "}" that a ";"
+// follows and takes every other brace as it stands: a doubled brace would
+// reach the server doubled, and a "};" inside would end the value there,
+// the rest read as keys of their own (another UID, Database, DumpFile).
+enum class Quoting { Microsoft, FreeTds };
+
+Quoting quotingFor(TextView driver) { return isFreeTdsDriver(driver) ? Quoting::FreeTds : Quoting::Microsoft; }
+
+// A value as FreeTDS reads it back; none for a value holding "};", which
+// no writing of it carries whole.
+std::optional<Text> freeTdsValue(TextView value) {
+  const bool needsBraces = value.find(u';') != TextView::npos ||
+                           (!value.empty() && (value.front() == u'{' || value.front() == u' ' || value.back() == u' '));
+  if (!needsBraces) return Text(value);
+  if (value.find(u"};") != TextView::npos) return std::nullopt;
+  return u"{" + Text(value) + u"}";
+}
+
+Text writeValue(TextView key, TextView value, Quoting quoting) {
+  if (quoting == Quoting::Microsoft) return odbcValue(value);
+  if (std::optional<Text> written = freeTdsValue(value)) return std::move(*written);
+  throw Error(kErrProviderFailure, kOdbcSource,
+              u"The " + trimSpaces(key) +
+                  u" of the connection string holds \"};\", which the FreeTDS driver cannot read inside a value.");
+}
+
+// A braced value at the very end of a string FreeTDS reads keeps its
+// closing brace; a separator after it ends it as anywhere else.
+void endForDriver(Text& s, Quoting quoting) {
+  if (quoting == Quoting::FreeTds && !s.empty() && s.back() == u'}') s += u';';
+}
+
 // ODBC keywords in first-seen order; a later value for the same keyword
 // replaces the earlier one, as the last value wins when a key repeats.
 class KeywordList {
@@ -195,7 +228,7 @@ class KeywordList {
     return std::nullopt;
   }
   // Driver first, in braces as ODBC writes a driver's name.
-  Text render() const {
+  Text render(Quoting quoting) const {
     Text out;
     if (auto driver = get({u"Driver"})) {
       out = u"Driver={";
@@ -210,10 +243,14 @@ class KeywordList {
       if (!out.empty()) out += u';';
       out += k;
       out += u'=';
-      out += odbcValue(v);
+      out += writeValue(k, v, quoting);
     }
+    endForDriver(out, quoting);
     return out;
   }
+  // What an error shows of the rendered string: its keys and values, each
+  // secret masked, in the one syntax of messages whatever the driver reads.
+  Text shown() const { return ConnectionString::fromPairs(entries_).redacted(); }
 
  private:
   std::vector<std::pair<Text, Text>> entries_;
@@ -231,8 +268,6 @@ Text driverOf(const std::optional<Text>& driver, const std::optional<Text>& dsn,
   dsnNamesVersion = info->namesTdsVersion;
   return info->driver;
 }
-
-void finish(OdbcTarget& target) { target.shown = ConnectionString::parse(target.connectionString).redacted(); }
 
 OdbcTarget mapMsdasqlString(const ConnectionString& cs, const DataSourceLookup& lookup) {
   OdbcTarget target;
@@ -261,30 +296,35 @@ OdbcTarget mapMsdasqlString(const ConnectionString& cs, const DataSourceLookup& 
   if (isFreeTdsDriver(driver) && !dsnVersion && !keywords.get({u"TDS_Version", u"TDS Version"})) {
     keywords.set(u"TDS_Version", kDefaultTdsVersion);
   }
-  target.connectionString = keywords.render();
-  finish(target);
+  target.connectionString = keywords.render(quotingFor(driver));
+  target.shown = keywords.shown();
   return target;
 }
 
 OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSourceLookup& lookup) {
   OdbcTarget target;
-  // The string goes as written unless it carries our timeouts, which no
-  // driver reads and which are taken out.
-  Text kept;
-  bool rewritten = false;
-  for (const auto& [key, value] : cs.pairs()) {
-    if (takeTimeout(key, value, target)) {
-      rewritten = true;
-      continue;
-    }
-    if (!kept.empty()) kept += u';';
-    kept += trimSpaces(key) + u"=" + odbcValue(value);
-  }
-  target.connectionString = rewritten ? kept : cs.original();
-
   bool dsnVersion = false;
   const Text driver = driverOf(cs.get({u"Driver"}), cs.get({u"DSN"}), lookup, dsnVersion);
   const bool freeTds = isFreeTdsDriver(driver);
+  const Quoting quoting = quotingFor(driver);
+
+  // The string goes as written unless it carries our timeouts, which no
+  // driver reads and which are taken out.
+  std::vector<std::pair<Text, Text>> kept;
+  for (const auto& [key, value] : cs.pairs()) {
+    if (!takeTimeout(key, value, target)) kept.emplace_back(key, value);
+  }
+  if (kept.size() == cs.pairs().size()) {
+    target.connectionString = cs.original();
+  } else {
+    Text& s = target.connectionString;
+    for (const auto& [key, value] : kept) {
+      if (!s.empty()) s += u';';
+      s += key + u"=" + writeValue(key, value, quoting);
+    }
+    endForDriver(s, quoting);
+  }
+
   // FreeTDS reads a login timeout of its own from Timeout=; the attribute
   // the provider sets would override it, so it becomes the attribute (and
   // stays in the string), unless the string names one of ours.
@@ -297,8 +337,9 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSourceLookup& l
     if (!s.empty() && s.back() != u';') s += u';';
     s += u"TDS_Version=";
     s += kDefaultTdsVersion;
+    kept.emplace_back(u"TDS_Version", kDefaultTdsVersion);
   }
-  finish(target);
+  target.shown = ConnectionString::fromPairs(std::move(kept)).redacted();
   return target;
 }
 
@@ -461,8 +502,9 @@ OdbcTarget mapOleDbString(const ConnectionString& cs, TextView defaultDriver) {
     // character set decides what becomes of varchar text on the way.
     if (!keywords.get({u"ClientCharset", u"Client Charset"})) keywords.set(u"ClientCharset", u"UTF-8");
   }
-  target.connectionString = keywords.render();
-  finish(target);
+  const Text driver = *keywords.get({u"Driver"});
+  target.connectionString = keywords.render(quotingFor(driver));
+  target.shown = keywords.shown();
   return target;
 }
 
