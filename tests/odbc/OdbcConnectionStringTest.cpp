@@ -114,6 +114,19 @@ TEST(OleDbMapping, GivesFreeTdsWhatItNeedsToHonourTimeouts) {
        u"Driver={FreeTDS};Server=dbhost,1;Port=2;TDS_Version=7.2;ClientCharset=ISO-8859-1"},
       {"driver_by_path", u"Provider=SQLOLEDB;ODBC Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Data Source=h",
        u"Driver={/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so};Server=h;TDS_Version=7.4;ClientCharset=UTF-8"},
+      // "auto" negotiates, and negotiating FreeTDS ignores the login timeout.
+      {"version_auto", u"Provider=SQLOLEDB;Data Source=h;TDS_Version=auto",
+       u"Driver={FreeTDS};Server=h;TDS_Version=7.4;ClientCharset=UTF-8"},
+      // FreeTDS reads no Encrypt: without its own word it connects in the
+      // clear to a server that offers no encryption.
+      {"encryption_demanded", u"Provider=SQLOLEDB;Data Source=h;Use Encryption for Data=True",
+       u"Driver={FreeTDS};Server=h;TDS_Version=7.4;Encryption=require;ClientCharset=UTF-8"},
+      {"encryption_mandatory", u"Provider=MSOLEDBSQL;Data Source=h;Encrypt=Mandatory",
+       u"Driver={FreeTDS};Server=h;TDS_Version=7.4;Encryption=require;ClientCharset=UTF-8"},
+      {"encryption_not_demanded", u"Provider=MSOLEDBSQL;Data Source=h;Encrypt=no",
+       u"Driver={FreeTDS};Server=h;Encrypt=No;TDS_Version=7.4;ClientCharset=UTF-8"},
+      {"own_encryption_kept", u"Provider=SQLOLEDB;Data Source=h;Encrypt=yes;Encryption=off",
+       u"Driver={FreeTDS};Server=h;Encrypt=Yes;Encryption=off;TDS_Version=7.4;ClientCharset=UTF-8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,6 +172,8 @@ TEST(MsdasqlMapping, TakesTheOdbcStringItCarries) {
        u"Provider=MSDASQL;Extended Properties='Driver={FreeTDS};Server=h;Port=1;TDS_Version=7.2';UID=sa;Connect Timeout=4",
        u"Driver={FreeTDS};Server=h;Port=1;TDS_Version=7.2;UID=sa"},
       {"dsn_that_pins_its_version", u"Provider=MSDASQL;DSN=PharmPinned;UID=sa", u"DSN=PharmPinned;UID=sa"},
+      {"freetds_auto_and_encryption", u"Provider=MSDASQL;Extended Properties='DSN=Pharm;TDS Version=auto;Encrypt=yes'",
+       u"DSN=Pharm;TDS_Version=7.4;Encryption=require"},
   };
   for (const auto& c : cases) expectMapped(c);
   EXPECT_EQ(targetOf(u"Provider=MSDASQL;Extended Properties='Driver={FreeTDS};Connect Timeout=4'").loginTimeoutSeconds,
@@ -182,6 +197,11 @@ TEST(PlainOdbcString, GoesAsWrittenButForTimeoutsAndFreeTdsVersion) {
       {"unknown_dsn", u"DSN=Nowhere", u"DSN=Nowhere"},
       {"timeouts_taken_out", u"Driver={SQLite3};Database=x;Connect Timeout=5;Command Timeout=7",
        u"Driver=SQLite3;Database=x"},
+      {"freetds_auto_overridden", u"Driver={FreeTDS};Server=h;TDS_Version=auto",
+       u"Driver={FreeTDS};Server=h;TDS_Version=auto;TDS_Version=7.4"},
+      {"freetds_encryption_demanded", u"Driver={FreeTDS};Server=h;TDS_Version=7.2;Encrypt=yes",
+       u"Driver={FreeTDS};Server=h;TDS_Version=7.2;Encrypt=yes;Encryption=require"},
+      {"other_driver_encryption_as_written", u"Driver={SQLite3};Encrypt=yes", u"Driver={SQLite3};Encrypt=yes"},
   };
   for (const auto& c : cases) expectMapped(c);
 }
@@ -199,6 +219,9 @@ TEST(Timeouts, EveryFormCarriesThemAndDefaultsAreAdos) {
       // FreeTDS's own key, which the attribute would otherwise override.
       {u"Driver={FreeTDS};Server=h;Timeout=2", 2, 30},
       {u"Driver={FreeTDS};Server=h;Timeout=2;Connect Timeout=3", 3, 30},
+      {u"Provider=MSDASQL;Extended Properties='Driver={FreeTDS};Server=h;Timeout=2'", 2, 30},
+      {u"Provider=MSDASQL;Extended Properties='Driver={FreeTDS};Timeout=2';Connect Timeout=5", 5, 30},
+      {u"Provider=MSDASQL;Extended Properties='Driver={SQLite3};Timeout=2'", 15, 30},
       {u"Driver={SQLite3};Database=x;Timeout=2", 15, 30},
       {u"DSN=Local", 15, 30},
   };

@@ -103,6 +103,26 @@ TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
   EXPECT_FALSE(std::filesystem::exists(dump));
 }
 
+// The test server offers no encryption. A string that demands it must not
+// log in without it: the password would cross the wire in the clear.
+TEST_F(Faults, AStringThatDemandsEncryptionDoesNotLogInWithoutIt) {
+  const Text server_ = u"Data Source=127.0.0.1," + fromUtf8(std::to_string(server().port())) +
+                       u";Initial Catalog=Inventory;User ID=sa;Password=" + TdsServer::kPassword;
+  for (const Text connection : {u"Provider=SQLOLEDB;" + server_ + u";Use Encryption for Data=True",
+                                u"Provider=MSOLEDBSQL;" + server_ + u";Encrypt=Mandatory",
+                                u"Driver={FreeTDS};Server=127.0.0.1;Port=" +
+                                    fromUtf8(std::to_string(server().port())) + u";UID=sa;PWD=" +
+                                    TdsServer::kPassword + u";Encrypt=yes"}) {
+    SCOPED_TRACE(u8(connection));
+    auto root = makeRef<clsDrug>();
+    Error e = errorOf([&] { root->InitConnect(connection); });
+    EXPECT_EQ(e.number(), db::kErrProviderFailure);
+    EXPECT_TRUE(server().logins().empty());
+    root.reset();
+    TearDownModuleData();
+  }
+}
+
 // A failure the server reports for one command, and what the member that
 // sent it raises.
 struct ServerFault {

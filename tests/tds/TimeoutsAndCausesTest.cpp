@@ -41,6 +41,13 @@ const Form kForms[] = {
        return u"Driver={FreeTDS};Server=127.0.0.1;Port=" + number(port) + u";Database=Inventory;UID=sa;PWD=" +
               TdsServer::kPassword + u";Connect Timeout=" + number(login) + u";Command Timeout=" + number(command);
      }},
+    // A version of "auto" is FreeTDS left to negotiate, as with none.
+    {"ODBC, TDS_Version=auto",
+     [](std::uint16_t port, int login, int command) {
+       return u"Driver={FreeTDS};Server=127.0.0.1;Port=" + number(port) + u";Database=Inventory;UID=sa;PWD=" +
+              TdsServer::kPassword + u";TDS_Version=auto;Connect Timeout=" + number(login) +
+              u";Command Timeout=" + number(command);
+     }},
 };
 
 constexpr int kTimeout = 1;

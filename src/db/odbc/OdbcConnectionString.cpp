@@ -170,6 +170,25 @@ bool takeTimeout(TextView key, TextView value, OdbcTarget& target) {
   return true;
 }
 
+bool isLoginTimeoutKey(TextView key) {
+  const KeywordRule* rule = findIn(kTimeoutRules, trimSpaces(key));
+  return rule && rule->rule == Rule::LoginTimeout;
+}
+
+// A version FreeTDS is told. "auto" leaves it to negotiate, and then it
+// waits for a silent server for good, whatever the login timeout.
+bool namesTdsVersion(const std::optional<Text>& version) {
+  return version && !equalsIgnoreCase(trimSpaces(*version), u"auto");
+}
+
+// Microsoft's drivers read Encrypt; FreeTDS reads only Encryption, and
+// without it connects in the clear to a server that offers no encryption.
+// A string that demands encryption gets FreeTDS's word for it; FreeTDS
+// knows no strict (TDS 8) mode, and require is the nearest it has.
+bool demandsEncryption(const std::optional<Text>& encrypt) {
+  return encrypt && (isTrue(*encrypt) || isOneOf(*encrypt, {u"mandatory", u"strict"}));
+}
+
 // How the driver reads a value in braces. Microsoft's drivers take "}}"
 // for a brace inside. FreeTDS ends the value at the first "}" that a ";"
 // follows and takes every other brace as it stands: a doubled brace would
@@ -256,6 +275,19 @@ class KeywordList {
   std::vector<std::pair<Text, Text>> entries_;
 };
 
+// A version, unless the data source or the string names one, and FreeTDS's
+// word for an encryption the string demands.
+void giveFreeTdsVersionAndEncryption(KeywordList& keywords, bool dataSourceNamesVersion) {
+  if (!dataSourceNamesVersion && !namesTdsVersion(keywords.get({u"TDS_Version", u"TDS Version"}))) {
+    keywords.erase(u"TDS Version");
+    keywords.set(u"TDS_Version", kDefaultTdsVersion);
+  }
+  if (!keywords.get({u"Encryption"}) && demandsEncryption(keywords.get({u"Encrypt"}))) {
+    keywords.erase(u"Encrypt");
+    keywords.set(u"Encryption", u"require");
+  }
+}
+
 // The driver a string connects through: its Driver=, else its data
 // source's; empty when neither says.
 Text driverOf(const std::optional<Text>& driver, const std::optional<Text>& dsn, const DataSourceLookup& lookup,
@@ -272,7 +304,9 @@ Text driverOf(const std::optional<Text>& driver, const std::optional<Text>& dsn,
 OdbcTarget mapMsdasqlString(const ConnectionString& cs, const DataSourceLookup& lookup) {
   OdbcTarget target;
   KeywordList keywords;
+  bool ownLoginTimeout = false;
   auto add = [&](TextView key, const Text& value) {
+    ownLoginTimeout = ownLoginTimeout || isLoginTimeoutKey(key);
     if (takeTimeout(key, value, target)) return;
     const KeywordRule* rule = findIn(kMsdasqlRules, trimSpaces(key));
     if (!rule) rule = findIn(kOleDbOnlyRules, trimSpaces(key));
@@ -293,8 +327,11 @@ OdbcTarget mapMsdasqlString(const ConnectionString& cs, const DataSourceLookup& 
   }
   bool dsnVersion = false;
   const Text driver = driverOf(keywords.get({u"Driver"}), keywords.get({u"DSN"}), lookup, dsnVersion);
-  if (isFreeTdsDriver(driver) && !dsnVersion && !keywords.get({u"TDS_Version", u"TDS Version"})) {
-    keywords.set(u"TDS_Version", kDefaultTdsVersion);
+  if (isFreeTdsDriver(driver)) {
+    // FreeTDS's own login timeout, which the attribute would override.
+    if (std::optional<Text> own = keywords.get({u"Timeout"}); own && !ownLoginTimeout)
+      target.loginTimeoutSeconds = parseSeconds(u"Timeout", *own);
+    giveFreeTdsVersionAndEncryption(keywords, dsnVersion);
   }
   target.connectionString = keywords.render(quotingFor(driver));
   target.shown = keywords.shown();
@@ -331,14 +368,19 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSourceLookup& l
   if (freeTds && !cs.has({u"Connect Timeout", u"Connection Timeout", u"Login Timeout"})) {
     if (std::optional<Text> own = cs.get({u"Timeout"})) target.loginTimeoutSeconds = parseSeconds(u"Timeout", *own);
   }
-  if (freeTds && !dsnVersion && !cs.has({u"TDS_Version", u"TDS Version"})) {
+  // What FreeTDS is told besides, after the client's own keys, where the
+  // last value of a key is the one it takes.
+  auto append = [&](TextView key, TextView value) {
     Text& s = target.connectionString;
     while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.pop_back();
     if (!s.empty() && s.back() != u';') s += u';';
-    s += u"TDS_Version=";
-    s += kDefaultTdsVersion;
-    kept.emplace_back(u"TDS_Version", kDefaultTdsVersion);
-  }
+    s += Text(key) + u"=" + Text(value);
+    kept.emplace_back(Text(key), Text(value));
+  };
+  if (freeTds && !dsnVersion && !namesTdsVersion(cs.get({u"TDS_Version", u"TDS Version"})))
+    append(u"TDS_Version", kDefaultTdsVersion);
+  if (freeTds && !cs.has({u"Encryption"}) && demandsEncryption(cs.get({u"Encrypt"})))
+    append(u"Encryption", u"require");
   target.shown = ConnectionString::fromPairs(std::move(kept)).redacted();
   return target;
 }
@@ -410,8 +452,10 @@ std::optional<DataSourceInfo> configuredDataSource(TextView dsn) {
   // whatever the name.
   const Text library = profileValue(info.driver, kDriver, true);
   if (!library.empty() && isFreeTdsDriver(library)) info.driver = library;
-  info.namesTdsVersion = !profileValue(dsn, kTdsVersion, false).empty() ||
-                         !profileValue(dsn, kTdsVersionSpaced, false).empty();
+  for (const ProfileChar* key : {kTdsVersion, kTdsVersionSpaced}) {
+    const Text version = profileValue(dsn, key, false);
+    info.namesTdsVersion = info.namesTdsVersion || (!version.empty() && namesTdsVersion(version));
+  }
   return info;
 }
 
@@ -497,7 +541,7 @@ OdbcTarget mapOleDbString(const ConnectionString& cs, TextView defaultDriver) {
   }
   if (isFreeTdsDriver(*keywords.get({u"Driver"}))) {
     splitPortForFreeTds(keywords);
-    if (!keywords.get({u"TDS_Version", u"TDS Version"})) keywords.set(u"TDS_Version", kDefaultTdsVersion);
+    giveFreeTdsVersionAndEncryption(keywords, false);
     // The wide functions carry text as UTF-16 either way; the client
     // character set decides what becomes of varchar text on the way.
     if (!keywords.get({u"ClientCharset", u"Client Charset"})) keywords.set(u"ClientCharset", u"UTF-8");
