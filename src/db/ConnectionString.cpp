@@ -103,9 +103,15 @@ ConnectionString ConnectionString::parse(TextView text) {
       value = Text(trimBlanks(text.substr(start, i - start)));
     }
     cs.pairs_.emplace_back(Text(key), std::move(value));
+    cs.spans_.emplace_back(segment, i - segment);
     if (i < n) ++i;  // ';'
   }
   return cs;
+}
+
+TextView ConnectionString::written(std::size_t i) const noexcept {
+  if (i >= spans_.size()) return {};
+  return TextView(original_).substr(spans_[i].first, spans_[i].second);
 }
 
 ConnectionString ConnectionString::fromPairs(std::vector<std::pair<Text, Text>> pairs) {

@@ -145,17 +145,14 @@ TEST(FreeTdsValues, ReachTheDriverWholeOrNotAtAll) {
        u"Driver={FreeTDS};Server=h;PWD={{a;b}};TDS_Version=7.4;ClientCharset=UTF-8"},
       {"braced_value_last", u"Provider=SQLOLEDB;Data Source=h;TDS_Version=7.4;ClientCharset=UTF-8;Password=' x }'",
        u"Driver={FreeTDS};Server=h;TDS_Version=7.4;ClientCharset=UTF-8;PWD={ x }};"},
-      {"plain_string_rewritten", u"Driver={FreeTDS};Server=h;UID=sa;PWD={a}}b};Connect Timeout=5",
-       u"Driver=FreeTDS;Server=h;UID=sa;PWD=a}b;TDS_Version=7.4"},
       {"dsn_of_freetds", u"Provider=MSDASQL;DSN=Pharm;Password=\"x;y}\"", u"DSN=Pharm;PWD={x;y}};TDS_Version=7.4"},
-      {"other_driver_doubles", u"Driver={SQLite3};PWD={a}}b};Connect Timeout=5", u"Driver=SQLite3;PWD={a}}b}"},
   };
   for (const auto& c : cases) expectMapped(c);
   EXPECT_EQ(targetOf(u"Provider=SQLOLEDB;Data Source=h;Password=\"{a;b}\"").shown,
             u"Driver=FreeTDS;Server=h;PWD=***;TDS_Version=7.4;ClientCharset=UTF-8");
 
   for (const char16_t* given : {u"Provider=SQLOLEDB;Data Source=h;User ID=sa;Password=\"pw};UID=evil;x={\"",
-                                u"Driver={FreeTDS};Server=h;PWD={pw}};DumpFile=/tmp/x};Command Timeout=5"}) {
+                                u"Provider=MSDASQL;DSN=Pharm;Password='pw};UID=evil'"}) {
     expectRefused(given, u"The PWD of the connection string holds \"};\"", u"pw");
   }
 }
@@ -195,8 +192,12 @@ TEST(PlainOdbcString, GoesAsWrittenButForTimeoutsAndFreeTdsVersion) {
       {"dsn_of_freetds", u"DSN=Pharm;UID=sa", u"DSN=Pharm;UID=sa;TDS_Version=7.4"},
       {"dsn_that_pins_its_version", u"DSN=PharmPinned;UID=sa", u"DSN=PharmPinned;UID=sa"},
       {"unknown_dsn", u"DSN=Nowhere", u"DSN=Nowhere"},
+      // Each other pair as the client wrote it: a driver reads quotes and
+      // braces its own way.
       {"timeouts_taken_out", u"Driver={SQLite3};Database=x;Connect Timeout=5;Command Timeout=7",
-       u"Driver=SQLite3;Database=x"},
+       u"Driver={SQLite3};Database=x"},
+      {"pairs_kept_as_written", u"Driver={FreeTDS}; UID = sa ;PWD={a}}b};Connect Timeout=5;APP=\"q\"",
+       u"Driver={FreeTDS}; UID = sa ;PWD={a}}b};APP=\"q\";TDS_Version=7.4"},
       {"freetds_auto_overridden", u"Driver={FreeTDS};Server=h;TDS_Version=auto",
        u"Driver={FreeTDS};Server=h;TDS_Version=auto;TDS_Version=7.4"},
       {"freetds_encryption_demanded", u"Driver={FreeTDS};Server=h;TDS_Version=7.2;Encrypt=yes",

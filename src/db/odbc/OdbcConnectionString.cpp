@@ -343,24 +343,20 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSourceLookup& l
   bool dsnVersion = false;
   const Text driver = driverOf(cs.get({u"Driver"}), cs.get({u"DSN"}), lookup, dsnVersion);
   const bool freeTds = isFreeTdsDriver(driver);
-  const Quoting quoting = quotingFor(driver);
 
-  // The string goes as written unless it carries our timeouts, which no
-  // driver reads and which are taken out.
+  // The string goes as written but for our timeouts, which no driver reads
+  // and which are taken out: each other pair as the client wrote it, since
+  // a driver reads quotes and braces its own way.
   std::vector<std::pair<Text, Text>> kept;
-  for (const auto& [key, value] : cs.pairs()) {
-    if (!takeTimeout(key, value, target)) kept.emplace_back(key, value);
+  Text& written = target.connectionString;
+  for (std::size_t i = 0; i < cs.pairs().size(); ++i) {
+    const auto& [key, value] = cs.pairs()[i];
+    if (takeTimeout(key, value, target)) continue;
+    kept.emplace_back(key, value);
+    if (!written.empty()) written += u';';
+    written += cs.written(i);
   }
-  if (kept.size() == cs.pairs().size()) {
-    target.connectionString = cs.original();
-  } else {
-    Text& s = target.connectionString;
-    for (const auto& [key, value] : kept) {
-      if (!s.empty()) s += u';';
-      s += key + u"=" + writeValue(key, value, quoting);
-    }
-    endForDriver(s, quoting);
-  }
+  if (kept.size() == cs.pairs().size()) written = cs.original();
 
   // FreeTDS reads a login timeout of its own from Timeout=; the attribute
   // the provider sets would override it, so it becomes the attribute (and
