@@ -24,9 +24,12 @@ namespace quillmere {
 // withDemoData also the demo pharmacy. An existing file at path is an error
 // (nothing is touched) unless replace is true, in which case it is replaced
 // once the new database is complete, and refused while a connection has it
-// open. Of creations racing for one path, one succeeds and the others fail
-// as if the file had been there. Failures raise quillmere::Error with a
-// description that names the path; no half-made database is left behind.
+// open, or when path is a symbolic link or its file has another hard link
+// (the other name would keep the old database). A symbolic link to nothing
+// is refused either way. Of creations racing for one path, one succeeds and
+// the others fail as if the file had been there. Failures raise
+// quillmere::Error with a description that names the path; no half-made
+// database is left behind.
 QUILLMERE_API void createInventoryDatabase(const std::string& path, bool withDemoData,
                                            bool replace = false);
 

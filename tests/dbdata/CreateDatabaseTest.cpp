@@ -21,22 +21,28 @@ std::string utf8(const std::filesystem::path& p) {
   return std::string(s.begin(), s.end());
 }
 
-// The layout a database file records, read before any connection of the
-// component could record it.
-int layoutOf(const std::filesystem::path& path) {
+// A pragma's value as a database file records it, read before any
+// connection of the component could change it; empty if it cannot be read.
+std::string pragmaOf(const std::filesystem::path& path, const std::string& pragma) {
   sqlite3* db = nullptr;
-  int layout = -1;
+  std::string value;
   if (sqlite3_open_v2(utf8(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_exec(
-        db, "PRAGMA user_version",
+        db, ("PRAGMA " + pragma).c_str(),
         [](void* out, int, char** values, char**) {
-          *static_cast<int*>(out) = std::atoi(values[0]);
+          *static_cast<std::string*>(out) = values[0] ? values[0] : "";
           return 0;
         },
-        &layout, nullptr);
+        &value, nullptr);
   }
   sqlite3_close(db);
-  return layout;
+  return value;
+}
+
+// The layout a database file records.
+int layoutOf(const std::filesystem::path& path) {
+  const std::string layout = pragmaOf(path, "user_version");
+  return layout.empty() ? -1 : std::atoi(layout.c_str());
 }
 
 Error creationError(const std::filesystem::path& path, bool replace) {
@@ -84,6 +90,71 @@ TEST_F(DemoDatabaseTest, ReplacingMakesTheDatabaseAnew) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".creating"), std::string::npos) << entry.path();
   }
+}
+
+// Another name for the fixture's database (a symbolic link to it, or a
+// second hard link), and which of the two is replaced: the database must
+// stay whole under the name that was not given.
+struct OtherName {
+  const char* name;
+  const char* why;  // what the refusal says
+  bool replaceTheLink;
+  void (*make)(const std::filesystem::path& database, const std::filesystem::path& name);
+};
+
+void PrintTo(const OtherName& n, std::ostream* os) { *os << n.name; }
+
+class ReplacingWithAnotherName : public DemoDatabaseTest, public ::testing::WithParamInterface<OtherName> {};
+
+TEST_P(ReplacingWithAnotherName, IsRefusedAndTheOtherNameKeepsTheDatabase) {
+  post(u"Inventory.dbo.Drug_UpdateChargeSlip '1'");
+  conn_->Close();
+  const auto other = dir_.path() / "Other.db";
+  GetParam().make(path_, other);
+  const auto named = GetParam().replaceTheLink ? other : path_;
+  const auto kept = GetParam().replaceTheLink ? path_ : other;
+
+  const std::string why = u8(creationError(named, true).description());
+  EXPECT_NE(why.find("The database " + utf8(named) + " was not replaced: "), std::string::npos) << why;
+  EXPECT_NE(why.find(GetParam().why), std::string::npos) << why;
+
+  EXPECT_EQ(pragmaOf(kept, "journal_mode"), "wal");
+  auto conn = makeRef<Connection>();
+  conn->Open(u"Provider=SQLite;Data Source=" + fromUtf8(utf8(kept)));
+  EXPECT_EQ(query(*conn, u"Inventory.dbo.Drug_Info 'AMX500','20' ").rows.size(), 1U);
+  EXPECT_DOUBLE_EQ(toDouble(query(*conn, u"Inventory.dbo.Drug_ChargeSlip").at(0, u"DispensingChargeSlip")), 10458);
+  EXPECT_EQ(std::filesystem::is_symlink(other), GetParam().replaceTheLink);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".creating"), std::string::npos) << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CreateDatabase, ReplacingWithAnotherName,
+    ::testing::Values(OtherName{"SymbolicLink", "it is a symbolic link to Inventory.db", true,
+                                [](const auto& database, const auto& name) {
+                                  std::filesystem::create_symlink(database.filename(), name);
+                                }},
+                      OtherName{"HardLink", "its file has 2 hard links", false,
+                                [](const auto& database, const auto& name) {
+                                  std::filesystem::create_hard_link(database, name);
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A link to nothing holds no database to replace, and a new one would be
+// made wherever it points.
+TEST(CreateDatabase, ALinkToNothingIsNamedAsSuch) {
+  TempDirectory dir;
+  const auto link = dir.path() / "Inventory.db";
+  std::filesystem::create_symlink("Moved.db", link);
+  for (bool replace : {false, true}) {
+    const std::string why = u8(creationError(link, replace).description());
+    EXPECT_NE(why.find("symbolic link to Moved.db, which does not exist"), std::string::npos) << why;
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Inventory.db"});
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 // Builders starting at once on a fresh path: one database appears, whole,

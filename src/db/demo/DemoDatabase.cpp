@@ -16,11 +16,18 @@
 // (every database made here) holds a shared lock for as long as it is open,
 // so taking the file's lock exclusively tells whether any is; the lock is
 // kept until the new file has taken the old one's place.
+//
+// Replacing changes only the name it was given. A symbolic link, or a file
+// with a second hard link, is refused before anything is touched: the new
+// file would take the place of the link or of one name, and the old
+// database would live on under the other name, where the replacing would
+// have switched it out of WAL and emptied its procedures.
 
 #include "quillmere/DemoDatabase.h"
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -31,6 +38,8 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -173,9 +182,16 @@ bool placeNew(const fs::path& from, const fs::path& to) {
 class ExclusiveHold {
  public:
   explicit ExclusiveHold(const fs::path& file, const std::string& path) {
+#ifndef _WIN32
+    // Opened before SQLite opens the file and closed only after SQLite has
+    // closed it: closing any descriptor of a file drops every POSIX lock
+    // the process holds on it, the hold's among them.
+    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
     try {
       db_ = std::make_unique<Database>(file, SQLITE_OPEN_READWRITE);
     } catch (const std::runtime_error&) {
+      release();
       return;
     }
     // A connection just ending its transaction gets a moment to finish.
@@ -190,26 +206,78 @@ class ExclusiveHold {
     if (rc == SQLITE_OK) rc = db_->tryExec("BEGIN EXCLUSIVE");
     if (rc == SQLITE_OK) rc = db_->tryExec("COMMIT");
     if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
+      release();
       fail("The database " + path +
            " is in use and was not replaced: close the programs connected to it, then replace it");
     }
-    if (rc != SQLITE_OK) db_.reset();
+    if (rc != SQLITE_OK) release();
   }
+  ~ExclusiveHold() { release(); }
+  ExclusiveHold(const ExclusiveHold&) = delete;
+  ExclusiveHold& operator=(const ExclusiveHold&) = delete;
 
   // Once the new file has taken the path: a program that opened the old
   // file while it was held reads it only once the hold ends, and then finds
   // no procedure, so that its calls fail instead of writing into a file
   // that no longer has a name. No journal: its name is the new file's now.
+  // A file that still has a name (a link made while it was held) is
+  // somebody's database, and is left whole.
   void emptyReplaced() noexcept {
-    if (!db_) return;
+    if (!db_ || !nameless()) return;
     if (db_->tryExec("PRAGMA journal_mode = OFF") == SQLITE_OK) db_->tryExec("DELETE FROM procedures");
   }
 
-  void release() noexcept { db_.reset(); }
+  void release() noexcept {
+    db_.reset();
+#ifndef _WIN32
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+#endif
+  }
 
  private:
+  [[nodiscard]] bool nameless() const noexcept {
+#ifdef _WIN32
+    return false;  // the hold ends before the move on Windows: nothing is left to empty
+#else
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
+#endif
+  }
+
   std::unique_ptr<Database> db_;
+#ifndef _WIN32
+  int fd_ = -1;
+#endif
 };
+
+// Refuses a path whose replacing would leave the old database under another
+// name (see the top of the file). A dangling link is refused whether or not
+// replacing was asked: there is no database to replace, and a new one would
+// be made wherever the link points.
+void refuseOtherNames(const fs::path& target, const std::string& path, bool replace) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    const std::u8string to = fs::read_symlink(target, ec).u8string();
+    const std::string link = "it is a symbolic link to " + std::string(to.begin(), to.end());
+    if (!fs::exists(target, ec)) {
+      fail("Cannot create the database " + path + ": " + link +
+           ", which does not exist; remove the link, or name the file itself");
+    }
+    if (replace) {
+      fail("The database " + path + " was not replaced: " + link +
+           ", and that name would keep the old database; name the file itself to replace it");
+    }
+    return;
+  }
+  if (!replace) return;
+  const std::uintmax_t names = fs::hard_link_count(target, ec);
+  if (!ec && names > 1) {
+    const std::string others = names == 2 ? "the other name" : "the other names";
+    fail("The database " + path + " was not replaced: its file has " + std::to_string(names) + " hard links, and " +
+         others + " would keep the old database; remove " + others + " to replace it");
+  }
+}
 
 void build(const fs::path& file, bool withDemoData) {
   Database db(file);
@@ -284,6 +352,7 @@ void createInventoryDatabase(const std::string& path, bool withDemoData, bool re
   fs::path target = toPath(path);
   std::error_code ec;
   if (fs::is_directory(target, ec)) fail("Cannot create the database " + path + ": it is a directory");
+  refuseOtherNames(target, path, replace);
   if (fs::exists(target, ec) && !replace) {
     fail("The database " + path + " already exists; ask to replace it to create it anew");
   }
