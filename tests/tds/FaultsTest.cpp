@@ -106,10 +106,10 @@ TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
 // The test server offers no encryption. A string that demands it must not
 // log in without it: the password would cross the wire in the clear.
 TEST_F(Faults, AStringThatDemandsEncryptionDoesNotLogInWithoutIt) {
-  const Text server_ = u"Data Source=127.0.0.1," + fromUtf8(std::to_string(server().port())) +
+  const Text address = u"Data Source=127.0.0.1," + fromUtf8(std::to_string(server().port())) +
                        u";Initial Catalog=Inventory;User ID=sa;Password=" + TdsServer::kPassword;
-  for (const Text connection : {u"Provider=SQLOLEDB;" + server_ + u";Use Encryption for Data=True",
-                                u"Provider=MSOLEDBSQL;" + server_ + u";Encrypt=Mandatory",
+  for (const Text& connection : {u"Provider=SQLOLEDB;" + address + u";Use Encryption for Data=True",
+                                u"Provider=MSOLEDBSQL;" + address + u";Encrypt=Mandatory",
                                 u"Driver={FreeTDS};Server=127.0.0.1;Port=" +
                                     fromUtf8(std::to_string(server().port())) + u";UID=sa;PWD=" +
                                     TdsServer::kPassword + u";Encrypt=yes"}) {
