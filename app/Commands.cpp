@@ -2,10 +2,12 @@
 #include "Commands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "CheckDb.h"
 #include "Describe.h"
@@ -184,7 +186,62 @@ int help(const Args& a, Session&, Output&) {
 }
 
 const OptionSyntax kCsrFlag{"csr", "", "the CSR's records instead of the pharmacy's"};
-const OptionSyntax kListingOption{"option", "N", "option code of the listing (default 1)", ValueKind::Whole};
+
+// An option code of a listing as the embedded database's procedures number
+// them, and which of --item and --ref it filters on. The codes are the
+// procedures' own: the host chooses one only so that --item and --ref do
+// what their help says, and sends a code it does not know unchanged.
+struct ListingOption {
+  std::int16_t code;
+  const char* lists;
+  bool item;
+  bool ref;
+};
+
+const std::vector<ListingOption> kPostedOptions = {{1, "every posting", false, false},
+                                                   {2, "by --item", true, false},
+                                                   {3, "by --ref", false, true},
+                                                   {4, "by --item and --ref", true, true}};
+const std::vector<ListingOption> kChargeSlipOptions = {{1, "every charge slip", false, false},
+                                                       {2, "by --ref", false, true}};
+
+// "1 every posting, 2 by --item, ... (without --option, the one for the
+// --item and --ref given)": the codes as the help and the refusals name them.
+std::string optionCodes(const std::vector<ListingOption>& codes) {
+  std::string list;
+  for (const auto& o : codes) list += (list.empty() ? "" : ", ") + std::to_string(o.code) + " " + o.lists;
+  const bool item = std::any_of(codes.begin(), codes.end(), [](const ListingOption& o) { return o.item; });
+  return list + " (without --option, the one for the " + (item ? "--item and --ref" : "--ref") + " given)";
+}
+
+const char kOptionCodesNote[] =
+    "The option codes are those of the embedded database's procedures; any other code goes to the\n"
+    "database's procedure unchanged.";
+
+OptionSyntax listingOption(const std::vector<ListingOption>& codes) {
+  return {"option", "N", "option code of the listing: " + optionCodes(codes), ValueKind::Whole};
+}
+
+// The code to send: the one given, or the one that filters on what was
+// given. A known code that leaves out a given --item or --ref would list
+// more than was asked for, so it is refused rather than sent.
+std::int16_t chosenOption(const Args& a, const std::vector<ListingOption>& codes) {
+  const bool item = !a.option("item", "").empty();
+  const bool ref = !a.option("ref", "").empty();
+  if (!a.flag("option")) {
+    for (const auto& o : codes)
+      if (o.item == item && o.ref == ref) return o.code;
+  }
+  const std::int16_t code = a.whole("option", 1);
+  for (const auto& o : codes) {
+    if (o.code != code) continue;
+    const char* unused = item && !o.item ? "--item" : ref && !o.ref ? "--ref" : nullptr;
+    if (unused)
+      throw UsageError("--option " + std::to_string(code) + " does not filter on " + unused + "; the codes: " +
+                       optionCodes(codes));
+  }
+  return code;
+}
 
 const std::vector<std::string> kProfileColumns = {"DrugCode", "DrugName", "Dose", "Dosage", "Route",
                                                   "StartDate", "StopDate", "Status", "Remarks"};
@@ -227,24 +284,27 @@ std::vector<Command> builtInCommands() {
                true, [](const Args& a, Session&, Output& out) { return table(out, drug()->ListUnitDose(arg(a, 0))); },
                {"DrugCode", "DrugName", "Dosage", "Quantity", "ScheduledAt", "StationID", "Status"}});
   c.push_back({{"charge-slips", "List a patient's charge slips", {"IDNUM"}, 1,
-                {{"ref", "REFNUM", "only this reference number"}, kListingOption, kCsrFlag},
-                "quillmere charge-slips 260101\nquillmere charge-slips 260101 --csr --csv"},
+                {{"ref", "REFNUM", "only this reference number"}, listingOption(kChargeSlipOptions), kCsrFlag},
+                "quillmere charge-slips 260101\nquillmere charge-slips 260101 --ref PH10431\n"
+                "quillmere charge-slips 260101 --csr --csv",
+                kOptionCodesNote},
                true,
                [](const Args& a, Session&, Output& out) {
+                 auto option = chosenOption(a, kChargeSlipOptions);
                  auto d = drug();
-                 auto option = a.whole("option", 1);
                  return table(out, a.flag("csr") ? d->ListChargeSlipCSR(arg(a, 0), opt(a, "ref"), option)
                                                  : d->ListChargeSlip(arg(a, 0), opt(a, "ref"), option));
                },
                {"RefNum", "TransDate", "LocationCode", "ItemCount", "TotalAmount", "IsCash", "UserID"}});
   c.push_back({{"posted", "List the items posted to a patient", {"IDNUM"}, 1,
-                {kListingOption, {"item", "ITEM", "only this item"}, {"ref", "REFNUM", "only this reference number"},
-                 kCsrFlag},
-                "quillmere posted 260101\nquillmere posted 260101 --item CTX1G --json"},
+                {listingOption(kPostedOptions), {"item", "ITEM", "only this item"},
+                 {"ref", "REFNUM", "only this reference number"}, kCsrFlag},
+                "quillmere posted 260101\nquillmere posted 260101 --item CTX1G --json\n"
+                "quillmere posted 260101 --item CTX1G --ref PH10448", kOptionCodesNote},
                true,
                [](const Args& a, Session&, Output& out) {
+                 auto option = chosenOption(a, kPostedOptions);
                  auto d = drug();
-                 auto option = a.whole("option", 1);
                  return table(out, a.flag("csr")
                                        ? d->ListPostedCSR(arg(a, 0), option, opt(a, "item"), opt(a, "ref"))
                                        : d->ListPostedDrugs(arg(a, 0), option, opt(a, "item"), opt(a, "ref")));

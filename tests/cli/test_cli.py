@@ -228,6 +228,39 @@ class ListsTest(Host):
         self.assertIn(long_remark.strip(), piped)
         self.assertNotIn("\u2026", piped)
 
+    def test_item_and_ref_list_only_what_they_name(self):
+        # (command line, the whole list it narrows, what every row it keeps holds)
+        cases = [
+            (["posted", "260101", "--item", "CTX1G"], ["posted", "260101"], {"DrugCode": "CTX1G"}),
+            (["posted", "260101", "--ref", "PH10448"], ["posted", "260101"], {"RefNum": "PH10448"}),
+            (["posted", "260101", "--item", "CTX1G", "--ref", "PH10448"], ["posted", "260101"],
+             {"DrugCode": "CTX1G", "RefNum": "PH10448"}),
+            (["posted", "260101", "--option", "2", "--item", "AMX500"], ["posted", "260101"], {"DrugCode": "AMX500"}),
+            (["posted", "260101", "--csr", "--item", "IVC20"], ["posted", "260101", "--csr"], {"DrugCode": "IVC20"}),
+            (["charge-slips", "260101", "--ref", "PH10431"], ["charge-slips", "260101"], {"RefNum": "PH10431"}),
+        ]
+        for args, whole, wanted in cases:
+            with self.subTest(args=args):
+                every = self.json(*whole)["rows"]
+                expected = [r for r in every if all(r[k] == v for k, v in wanted.items())]
+                self.assertTrue(0 < len(expected) < len(every), "the demo data does not show the filter")
+                self.assertEqual(self.json(*args)["rows"], expected)
+
+    def test_an_option_code_that_leaves_out_a_given_filter_is_refused(self):
+        cases = [
+            (["posted", "260101", "--option", "1", "--item", "CTX1G"], "--option 1 does not filter on --item"),
+            (["posted", "260101", "--option", "3", "--item", "CTX1G"], "--option 3 does not filter on --item"),
+            (["posted", "260101", "--csr", "--option", "2", "--item", "IVC20", "--ref", "C4398C"],
+             "--option 2 does not filter on --ref"),
+            (["charge-slips", "260101", "--option", "1", "--ref", "PH10431"], "--option 1 does not filter on --ref"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                _, out, err = self.run_cli(*args, expect=2)
+                self.assertEqual(out, "")
+                self.assertIn(message, err)
+                self.assertIn("; the codes: 1 every ", err)
+
     def test_quantity_issued(self):
         self.assertIsInstance(self.json("issued", "260101", "CTX1G")["IssuedQuantity"], (int, float))
 
