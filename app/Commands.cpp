@@ -48,20 +48,34 @@ std::vector<Variant> warningList(const Session& s) {
 
 // What a person at the counter needs of an item: one screen. The whole
 // record, every property of the item and its children, comes with --all.
-Record compactLookup(Drug& d, const Session& s) {
+// An item without a stock record at the location has an Invent of empty
+// values (no stock, no price, the empty date 1899-12-30): none of them is
+// shown as if it were the item's, people read that it is not stocked
+// there and scripts find FoundInvent false and the values null.
+Record compactLookup(Drug& d, const Session& s, const Text& askedLocation, bool forPeople) {
   RefPtr<Invent> stock = d.Invent();
   RefPtr<Location> location = stock->Location();
+  const bool stocked = d.FoundInvent();
   Record r;
   r.add("Found", Variant(true));
+  if (!forPeople) r.add("FoundInvent", Variant(stocked));
   r.add("DrugCode", Variant(d.DrugCode()));
   r.add("DrugName", Variant(d.DrugName()));
-  r.add("LocationCode", Variant(stock->LocationCode()));
-  r.add("LocationName", location ? Variant(location->LocationName()) : Variant::null());
-  r.add("StockOnHand", Variant(stock->StockOnHand()));
-  r.add("MinStockLevel", Variant(stock->MinStockLevel()));
-  r.add("SellingPriceIn", Variant(stock->SellingPriceIn()));
-  r.add("SellingPriceOut", Variant(stock->SellingPriceOut()));
-  r.add("ExpiryDate", Variant::date(stock->ExpiryDate()));
+  if (stocked) {
+    r.add("LocationCode", Variant(stock->LocationCode()));
+    r.add("LocationName", location ? Variant(location->LocationName()) : Variant::null());
+    r.add("StockOnHand", Variant(stock->StockOnHand()));
+    r.add("MinStockLevel", Variant(stock->MinStockLevel()));
+    r.add("SellingPriceIn", Variant(stock->SellingPriceIn()));
+    r.add("SellingPriceOut", Variant(stock->SellingPriceOut()));
+    r.add("ExpiryDate", Variant::date(stock->ExpiryDate()));
+  } else if (forPeople) {
+    r.add("Stock", Variant(u"not stocked at location " + askedLocation));
+  } else {
+    for (const char* label : {"LocationCode", "LocationName", "StockOnHand", "MinStockLevel", "SellingPriceIn",
+                              "SellingPriceOut", "ExpiryDate"})
+      r.add(label, Variant::null());
+  }
   r.add("GenericName", Variant(d.GenericName()));
   r.add("Classification", Variant(d.ItemClassificationName()));
   r.addList("Warnings", warningList(s));
@@ -94,7 +108,7 @@ int lookup(const Args& a, Session& s, Output& out) {
     out.record(r);
     return kExitNotFound;
   }
-  out.record(a.flag("all") ? fullLookup(*d, s) : compactLookup(*d, s));
+  out.record(a.flag("all") ? fullLookup(*d, s) : compactLookup(*d, s, location, !out.json()));
   return 0;
 }
 

@@ -156,6 +156,28 @@ class LookupTest(Host):
                 self.assertEqual(json.loads(out)["Warnings"], [text])
                 self.assertIn(text, err)
 
+    def test_an_item_without_stock_at_the_location_shows_no_values_of_an_empty_stock_record(self):
+        stock_fields = ["LocationCode", "LocationName", "StockOnHand", "MinStockLevel", "SellingPriceIn",
+                        "SellingPriceOut", "ExpiryDate"]
+        # IVC20 is stocked in the supply room (30) only; 99 is no location.
+        for location, stocked in [("30", True), ("20", False), ("99", False)]:
+            with self.subTest(location=location):
+                r = self.json("lookup", "IVC20", "-l", location)
+                text = self.run_cli("lookup", "IVC20", "-l", location)[1]
+                self.assertEqual((r["Found"], r["FoundInvent"], r["GenericName"]), (True, stocked, "Intravenous Cannula"))
+                if stocked:
+                    self.assertEqual(r["LocationCode"], location)
+                    self.assertGreater(r["StockOnHand"], 0)
+                    self.assertIn("ExpiryDate       " + r["ExpiryDate"], text)
+                    self.assertNotIn("not stocked", text)
+                else:
+                    self.assertEqual({k: r[k] for k in stock_fields}, dict.fromkeys(stock_fields))
+                    self.assertIn("not stocked at location " + location, text)
+                    for shown in ["1899-12-30", "StockOnHand", "SellingPrice", "ExpiryDate"]:
+                        self.assertNotIn(shown, text)
+        full = self.json("lookup", "IVC20", "--all")
+        self.assertEqual((full["FoundInvent"], full["Invent"]["ExpiryDate"]), (False, "1899-12-30"))
+
     def test_an_unknown_item_is_not_found_with_its_own_exit_code(self):
         r = self.json("lookup", "NOSUCH", expect=3)
         self.assertEqual(r, {"Found": False, "DrugCode": "NOSUCH", "Location": "20"})
