@@ -40,10 +40,17 @@ RefPtr<clsDrug>& root() {
 
 RefPtr<Drug> drug() { return root()->Drug(); }
 
-std::vector<Variant> warningList(const Session& s) {
+// The warnings the lookup showed. With --no-prompt the component never
+// works them out, so the host cannot say there are none: it says they were
+// not asked for, and JSON has null where a list would say "none".
+void addWarnings(Record& r, const Session& s, bool asked, bool forPeople) {
+  if (!asked) {
+    r.add("Warnings", forPeople ? Variant(u"not asked for (--no-prompt)") : Variant::null());
+    return;
+  }
   std::vector<Variant> list;
   for (const auto& w : s.warnings) list.emplace_back(fromUtf8(w));
-  return list;
+  r.addList("Warnings", std::move(list));
 }
 
 // What a person at the counter needs of an item: one screen. The whole
@@ -52,7 +59,7 @@ std::vector<Variant> warningList(const Session& s) {
 // values (no stock, no price, the empty date 1899-12-30): none of them is
 // shown as if it were the item's, people read that it is not stocked
 // there and scripts find FoundInvent false and the values null.
-Record compactLookup(Drug& d, const Session& s, const Text& askedLocation, bool forPeople) {
+Record compactLookup(Drug& d, const Text& askedLocation, bool forPeople) {
   RefPtr<Invent> stock = d.Invent();
   RefPtr<Location> location = stock->Location();
   const bool stocked = d.FoundInvent();
@@ -78,11 +85,10 @@ Record compactLookup(Drug& d, const Session& s, const Text& askedLocation, bool 
   }
   r.add("GenericName", Variant(d.GenericName()));
   r.add("Classification", Variant(d.ItemClassificationName()));
-  r.addList("Warnings", warningList(s));
   return r;
 }
 
-Record fullLookup(Drug& d, const Session& s) {
+Record fullLookup(Drug& d) {
   Record r;
   r.add("Found", Variant(true));
   for (auto& e : describe(d).entries) r.entries.push_back(std::move(e));
@@ -91,15 +97,15 @@ Record fullLookup(Drug& d, const Session& s) {
   r.addRecord("Invent", std::move(stock));
   r.addRecord("Generic", describe(*d.Generic()));
   r.addRecord("Classification", describe(*d.Classification()));
-  r.addList("Warnings", warningList(s));
   return r;
 }
 
 int lookup(const Args& a, Session& s, Output& out) {
   Text item = arg(a, 0);
   Text location = opt(a, "location", "20");
+  const bool prompt = !a.flag("no-prompt");
   RefPtr<Drug> d = drug();
-  bool found = d->SearchDrug(item, location, !a.flag("no-prompt"), opt(a, "id"), a.flag("cash"));
+  bool found = d->SearchDrug(item, location, prompt, opt(a, "id"), a.flag("cash"));
   if (!found) {
     Record r;
     r.add("Found", Variant(false));
@@ -108,7 +114,10 @@ int lookup(const Args& a, Session& s, Output& out) {
     out.record(r);
     return kExitNotFound;
   }
-  out.record(a.flag("all") ? fullLookup(*d, s) : compactLookup(*d, s, location, !out.json()));
+  const bool forPeople = !out.json();
+  Record r = a.flag("all") ? fullLookup(*d) : compactLookup(*d, location, forPeople);
+  addWarnings(r, s, prompt, forPeople);
+  out.record(r);
   return 0;
 }
 
@@ -271,7 +280,7 @@ std::vector<Command> builtInCommands() {
                 {{"location", "CODE", "stock location (default 20)", ValueKind::Text, false, 'l'},
                  {"id", "IDNUM", "patient identification number"},
                  {"cash", "", "a cash sale"},
-                 {"no-prompt", "", "do not show the stock and expiry warning"},
+                 {"no-prompt", "", "do not ask for the stock and expiry warning (Warnings then says so; null in JSON)"},
                  {"all", "", "the whole record: every property of the item, its stock, location, generic "
                              "name and classification"}},
                 "quillmere lookup AMX500 --location 20\nquillmere lookup HEPB --all",

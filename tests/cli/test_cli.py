@@ -134,7 +134,8 @@ class LookupTest(Host):
                          (True, "AMX500", "20", "Main Pharmacy"))
         self.assertGreater(r["StockOnHand"], 0)
         self.assertRegex(r["ExpiryDate"], r"^\d{4}-\d\d-\d\d$")
-        self.assertEqual((r["GenericName"], r["Classification"], r["Warnings"]), ("Amoxicillin", "Medicines", []))
+        # AMX500 is nearly expiring: --no-prompt did not ask for the warning, so none is claimed.
+        self.assertEqual((r["GenericName"], r["Classification"], r["Warnings"]), ("Amoxicillin", "Medicines", None))
         text = self.run_cli("lookup", "AMX500")[1].splitlines()
         self.assertLessEqual(len(text), 24)
         self.assertIn("ExpiryDate       " + r["ExpiryDate"], text)
@@ -155,6 +156,16 @@ class LookupTest(Host):
                 _, out, err = self.run_cli("--json", "lookup", item)
                 self.assertEqual(json.loads(out)["Warnings"], [text])
                 self.assertIn(text, err)
+
+    def test_no_prompt_says_the_warnings_were_not_asked_for_not_that_there_are_none(self):
+        for extra in ([], ["--all"]):
+            with self.subTest(extra=extra):
+                self.assertEqual(self.json("lookup", "HEPB", *extra)["Warnings"], ["Drug has expired."])
+                self.assertIsNone(self.json("lookup", "HEPB", "--no-prompt", *extra)["Warnings"])
+                _, out, err = self.run_cli("lookup", "HEPB", "--no-prompt", *extra)
+                self.assertRegex(out, r"\nWarnings +not asked for \(--no-prompt\)\n")
+                self.assertNotIn("(none)", out)
+                self.assertEqual(err, "")
 
     def test_an_item_without_stock_at_the_location_shows_no_values_of_an_empty_stock_record(self):
         stock_fields = ["LocationCode", "LocationName", "StockOnHand", "MinStockLevel", "SellingPriceIn",
