@@ -449,7 +449,10 @@ std::string defaultConnection() {
   else if (const char* home = std::getenv("HOME"); home && *home)
     dir = std::filesystem::path(home) / ".local" / "share";
   else
-    dir = std::filesystem::temp_directory_path();
+    // A shared directory such as /tmp is no place for it: another user can
+    // make the directory first and hand every run the database they chose.
+    throw UsageError("no place for the demo database: set HOME or XDG_DATA_HOME, or give --connect "
+                     "(or QUILLMERE_CONNECT)");
   dir /= "quillmere";
   std::filesystem::path db = dir / "demo.db";
   if (!std::filesystem::exists(db)) {

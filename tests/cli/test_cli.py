@@ -569,6 +569,18 @@ class DemoDatabaseFileTest(Host):
         self.assertIn("demo.db", left)
         self.assertEqual([name for name in left if "creating" in name or name.startswith(".")], [])
 
+    def test_without_home_or_xdg_data_home_no_shared_directory_is_used(self):
+        tmp = os.path.join(self.dir.name, "tmp")
+        os.mkdir(tmp)
+        env = {k: v for k, v in os.environ.items() if k not in ("QUILLMERE_CONNECT", "HOME", "XDG_DATA_HOME")}
+        env["TMPDIR"] = tmp
+        for command in (["numbers"], ["lookup", "AMX500"], ["check-db", "--no-writes"]):
+            with self.subTest(command=command):
+                err = self.run_cli(*command, env=env, expect=2)[2]
+                self.assertIn("set HOME or XDG_DATA_HOME, or give --connect", err)
+        self.assertEqual(os.listdir(tmp), [])
+        self.run_cli("--connect", self.connect, "numbers", env=env)
+
     def test_a_database_in_use_is_not_replaced(self):
         fresh = self.json("numbers")
         client = sqlite3.connect(self.db, isolation_level=None)
