@@ -189,6 +189,11 @@ int advance(const Args& a, Session&, Output& out) {
 }
 
 int createDb(const Args& a, Session&, Output& out) {
+  // A connection string's ":memory:" opens a new database in memory, never
+  // a file of that name: the one made here would not be the one opened.
+  if (a.positional(0) == ":memory:")
+    throw UsageError("':memory:' is a database in memory, gone as soon as it is made; give a file's path "
+                     "(./:memory: for a file of that name)");
   createDemoDatabase(a.positional(0), a.flag("replace"));
   out.message("Created the demo Inventory database at " + a.positional(0));
   return 0;
@@ -273,7 +278,8 @@ std::vector<Command> builtInCommands() {
   std::vector<Command> c;
   c.push_back({{"create-db", "Create the embedded demo Inventory database", {"PATH"}, 1,
                 {{"replace", "", "replace an existing file"}}, "quillmere create-db ./inventory.db",
-                "Fails when the file exists, unless --replace is given.", ValueKind::Path},
+                "Fails when the file exists, unless --replace is given. PATH is a file: ':memory:', which a\n"
+                "connection string reads as a database in memory, is refused.", ValueKind::Path},
                false, createDb});
   c.push_back({{"lookup", "Look an item up at a location with its stock, price, generic name and classification",
                 {"ITEM"}, 1,

@@ -581,6 +581,13 @@ class DemoDatabaseFileTest(Host):
         self.assertEqual(os.listdir(tmp), [])
         self.run_cli("--connect", self.connect, "numbers", env=env)
 
+    def test_create_db_refuses_the_name_of_a_database_in_memory(self):
+        err = self.run_cli("create-db", ":memory:", expect=2)[2]
+        self.assertIn("':memory:' is a database in memory", err)
+        self.assertFalse(os.path.exists(os.path.join(self.dir.name, ":memory:")))
+        self.run_cli("create-db", "./:memory:")
+        self.run_cli("--connect", "Provider=SQLite;Data Source=./:memory:", "numbers", "cash")
+
     def test_a_database_in_use_is_not_replaced(self):
         fresh = self.json("numbers")
         client = sqlite3.connect(self.db, isolation_level=None)
