@@ -385,7 +385,8 @@ std::string globalHelpText() {
   out << "\nglobal options (anywhere on the line):\n";
   optionTable(out, globalOptions());
   out << "\n'quillmere help COMMAND' (or 'quillmere COMMAND --help') shows a command's options and examples.\n"
-         "Exit codes: 0 done, 1 the component reported an error, 2 bad usage, 3 a lookup found nothing.\n";
+         "Exit codes: 0 done, 1 the component reported an error or the output could not be written,\n"
+         "2 bad usage, 3 a lookup found nothing.\n";
   return out.str();
 }
 

@@ -136,8 +136,8 @@ std::string manPage() {
     out << ".fi\n.RE\n";
   }
   out << ".SH EXIT STATUS\n"
-         "0 done, 1 the component reported an error (with its cause on a second line), 2 bad usage,\n"
-         "3 a lookup found nothing.\n"
+         "0 done, 1 the component reported an error (with its cause on a second line) or the output\n"
+         "could not be written (a full disk, a closed descriptor), 2 bad usage, 3 a lookup found nothing.\n"
          ".SH ENVIRONMENT\n"
          ".TP\n.B QUILLMERE_CONNECT\nThe connection string when \\fB\\-\\-connect\\fR is not given.\n"
          ".TP\n.B XDG_DATA_HOME\nWithout a connection string the demo database is "

@@ -8,8 +8,11 @@
 // JSON with --json; errors show number, source, description and their
 // cause, and end the program with a non-zero exit code.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include "Args.h"
 #include "Commands.h"
 #include "Output.h"
+#include "quillmere/Error.h"
 #include "quillmere/Version.h"
 
 namespace qc = quillmere::cli;
@@ -32,22 +36,25 @@ void checkUtf8(const std::vector<std::string>& args) {
                            std::to_string(*at + 1) + ")");
 }
 
-}  // namespace
+// A full disk or a closed descriptor shows only when the buffered output
+// goes out, after the command has ended: a run whose output did not arrive
+// has failed, whatever the command made of it. (A reader that went away,
+// as `| head -1` does, ends the process with SIGPIPE before this.)
+int delivered(int code, bool json) {
+  errno = 0;
+  std::cout.flush();
+  const bool flushed = std::fflush(stdout) == 0;
+  const int why = errno;
+  if (flushed && std::cout && !std::ferror(stdout)) return code;
+  std::string description = "Cannot write the output";
+  if (why != 0) description += ": " + std::generic_category().message(why);
+  constexpr std::int32_t kDeviceIoError = 57;
+  qc::printError(std::cerr, json,
+                 quillmere::Error(kDeviceIoError, quillmere::kRuntimeSource, quillmere::fromUtf8(description)));
+  return qc::kExitError;
+}
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  bool json = std::find(args.begin(), args.end(), "--json") != args.end() ||
-              std::find(args.begin(), args.end(), "-j") != args.end();
-  qc::ParsedLine line;
-  try {
-    checkUtf8(args);
-    line = qc::parseLine(args);
-  } catch (const qc::UsageError& e) {
-    const qc::Command* command = e.command().empty() ? nullptr : qc::findCommand(e.command());
-    qc::printUsageError(std::cerr, json, e.what(), command ? qc::usageLine(command->syntax) : qc::kLineUsage, e.command());
-    return qc::kExitUsage;
-  }
-
+int runLine(const qc::ParsedLine& line, bool json) {
   // Global flags that end the run come first: they need no database.
   if (line.globals.flag("version")) {
     std::cout << "quillmere " << quillmere::libraryVersion() << "\n";
@@ -66,9 +73,29 @@ int main(int argc, char** argv) {
   }
 
   qc::Session session;
-  session.json = line.globals.flag("json");
+  session.json = json;
   session.connection = line.globals.option("connect");
   // A script reading JSON never wants the run to stop for Enter.
   session.interactive = !session.json && isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   return qc::run(line, session);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool json = std::find(args.begin(), args.end(), "--json") != args.end() ||
+              std::find(args.begin(), args.end(), "-j") != args.end();
+  qc::ParsedLine line;
+  try {
+    checkUtf8(args);
+    line = qc::parseLine(args);
+  } catch (const qc::UsageError& e) {
+    const qc::Command* command = e.command().empty() ? nullptr : qc::findCommand(e.command());
+    qc::printUsageError(std::cerr, json, e.what(), command ? qc::usageLine(command->syntax) : qc::kLineUsage, e.command());
+    return qc::kExitUsage;
+  }
+
+  json = line.globals.flag("json");
+  return delivered(runLine(line, json), json);
 }

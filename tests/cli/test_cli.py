@@ -15,6 +15,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import sqlite3
 import struct
 import subprocess
@@ -545,6 +546,42 @@ class ErrorsTest(Host):
         env = {k: v for k, v in self.env.items() if k != "QUILLMERE_CONNECT"}
         self.assertEqual(list(json.loads(self.run_cli("--json", "numbers", "cash", env=env)[1])), ["cash"])
         self.assertTrue(os.path.exists(os.path.join(self.dir.name, "quillmere", "demo.db")))
+
+    def test_output_that_cannot_be_written_fails_the_run(self):
+        def closed():
+            os.close(1)
+
+        # (command line, where standard output goes, what the reason says)
+        cases = [(["numbers"], "full", "No space left on device"),
+                 (["--json", "numbers"], "full", "No space left on device"),
+                 (["profile", "260101", "--csv"], "full", "No space left on device"),
+                 (["man-page"], "full", ""), (["--help"], "full", ""),
+                 (["numbers"], "closed", "Bad file descriptor"),
+                 (["--json", "lookup", "AMX500"], "closed", "Bad file descriptor")]
+        for args, where, why in cases:
+            with self.subTest(args=args, stdout=where), open("/dev/full", "wb") as full:
+                p = subprocess.run([CLI] + args, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, env=self.env,
+                                   stdout=full if where == "full" else None,
+                                   preexec_fn=closed if where == "closed" else None)
+                err = p.stderr.decode()
+                self.assertEqual(p.returncode, 1, err)
+                if "--json" in args:
+                    e = json.loads(err.splitlines()[-1])["error"]
+                    self.assertEqual(e["number"], 57)
+                    self.assertIn("Cannot write the output", e["description"])
+                    self.assertIn(why, e["description"])
+                else:
+                    self.assertRegex(err, r"^Error 57 \(0x00000039\) from Quillmere: Cannot write the output")
+                    self.assertIn(why, err)
+        # A reader that has gone away ends the run silently, as for any filter.
+        read, write = os.pipe()
+        os.close(read)
+        try:
+            p = subprocess.run([CLI, "man-page"], stdin=subprocess.DEVNULL, stdout=write, capture_output=False,
+                               stderr=subprocess.PIPE, env=self.env)
+        finally:
+            os.close(write)
+        self.assertEqual((p.returncode, p.stderr), (-signal.SIGPIPE, b""))
 
 
 class LateBindingTest(Host):
