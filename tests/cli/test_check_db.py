@@ -6,13 +6,16 @@ JSON document), and that a checked database file is left as it was.
 """
 import json
 import os
+import resource
+import signal
 import sqlite3
+import subprocess
 import sys
 import types
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_cli import Host  # noqa: E402  (the shared fixture)
+from test_cli import CLI, Host  # noqa: E402  (the shared fixture)
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -110,6 +113,51 @@ class DatabaseDocTest(DemoDatabase):
         with open(path, encoding="utf-8") as written, \
                 open(os.path.join(SOURCE_DIR, "docs", "database.md"), encoding="utf-8") as committed:
             self.assertEqual(written.read(), committed.read())
+
+    def test_a_database_at_the_path_is_refused_and_still_opens(self):
+        before = tables(self.db)
+        for argv in (["database-doc", self.db], ["--json", "database-doc", self.db]):
+            with self.subTest(argv=argv):
+                err = self.run_cli(*argv, expect=1).stderr
+                self.assertIn("The file " + self.db + " is an SQLite database and was left as it is", err)
+                self.assertNotIn("usage:", err)
+        self.assertEqual(tables(self.db), before)
+        self.assertIn("cash", json.loads(self.run_cli("numbers", json_out=True).stdout))
+
+    def test_a_path_that_cannot_be_written_is_an_error_with_its_reason(self):
+        read_only = os.path.join(self.dir.name, "read-only")
+        os.mkdir(read_only, 0o555)
+        # (path, the reason given)
+        cases = [(self.dir.name, "it is a directory"),
+                 (os.path.join(self.dir.name, "none", "database.md"), "no such directory"),
+                 ("/dev/full", "No space left on device")]
+        if os.geteuid() != 0:  # root writes where the mode says it may not
+            cases.append((os.path.join(read_only, "database.md"), "Permission denied"))
+        for path, why in cases:
+            with self.subTest(path=path):
+                err = self.run_cli("database-doc", path, expect=1).stderr
+                self.assertRegex(err, r"^Error 75 \(0x0000004B\) from Quillmere: Cannot write ")
+                self.assertIn("Cannot write " + path + ": " + why, err)
+                self.assertNotIn("usage:", err)
+
+    def test_a_write_that_fails_halfway_leaves_the_old_document(self):
+        path = os.path.join(self.dir.name, "database.md")
+        old = "the document as it was\n" * 200
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(old)
+
+        def small_files():
+            # Past the limit a write fails (EFBIG) instead of ending the process.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2048, 2048))
+
+        p = subprocess.run([CLI, "database-doc", path], env=self.env, stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True, preexec_fn=small_files)
+        self.assertEqual(p.returncode, 1, p.stderr)
+        self.assertIn("Cannot write " + path + ": File too large", p.stderr)
+        with open(path, encoding="utf-8") as f:
+            self.assertEqual(f.read(), old)
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["database.md", "inventory.db"])
 
 
 if __name__ == "__main__":
