@@ -58,8 +58,18 @@ int checkDb(const Args& a, Session& s, Output&) {
   }
   if (a.flag("no-writes")) options.writingCalls = contract::WritingCalls::NotRun;
   const std::string connection = s.connection ? *s.connection : defaultConnection();
-  const contract::CheckReport report = contract::checkDatabase(fromUtf8(connection), options);
-  std::cout << (s.json ? reportJson(report) : report.text());
+  contract::CheckReport report = contract::checkDatabase(fromUtf8(connection), options);
+  if (s.json) {
+    std::cout << reportJson(report);
+  } else {
+    // The lines hold what the database answered and the samples sent, on
+    // a database not yet trusted: escaped on their way to a terminal.
+    for (auto& item : report.items) {
+      item.name = fromUtf8(terminalSafe(toUtf8(item.name)));
+      item.detail = fromUtf8(terminalSafe(toUtf8(item.detail)));
+    }
+    std::cout << report.text();
+  }
   return report.holds() ? kExitHolds : kExitFails;
 }
 

@@ -367,6 +367,8 @@ void Output::table(Recordset& rs) {
     return;
   }
 
+  // The names come from the procedure, as outside as its rows.
+  for (auto& name : names) name = terminalSafe(name);
   std::vector<std::size_t> width(names.size()), floor(names.size());
   std::vector<std::vector<std::string>> cells;
   for (std::size_t i = 0; i < names.size(); ++i) floor[i] = width[i] = columns(names[i]);

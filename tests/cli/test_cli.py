@@ -320,6 +320,30 @@ class UnsafeTextTest(Host):
                  if "CTX1G" in r]
         self.assertIn("note" + ESC_SEQUENCE + "\u009b1m", found[0])
 
+    def test_column_names_and_the_check_report_show_control_characters_escaped(self):
+        escaped = "\\x1B]0;pwned\\x07\\x1B[2J"
+        # (body of Drug_ListUnitDose, None to leave it; command line; exit code; what the output holds)
+        cases = [('SELECT ?1 AS "Drug' + ESC_SEQUENCE + 'Code", 2 AS "x"', ["unit-dose", "260101"], 0,
+                  "Drug" + escaped + "Code"),
+                 ("SELECT raise_error('bad" + ESC_SEQUENCE + "' || ?1)", ["check-db", "--no-writes"], 1,
+                  "FAILED  Drug_ListUnitDose: the call failed: bad" + escaped + "260101"),
+                 (None, ["check-db", "--no-writes", "--item", "X" + ESC_SEQUENCE], 1,
+                  "[sent: Inventory.dbo.Drug_Info 'X" + escaped + "',")]
+        for body, args, code, expected in cases:
+            if body:
+                self.sql("UPDATE procedures SET body = ? WHERE name = 'Drug_ListUnitDose'", body)
+            for how in ("piped", "terminal"):
+                with self.subTest(args=args, how=how):
+                    if how == "piped":
+                        _, out, err = self.run_cli(*args, expect=code)
+                        out += err
+                    else:
+                        got, out = on_pty([CLI] + args, self.env, columns=200)
+                        self.assertEqual(got, code, out)
+                    self.assertNotIn("\x1b", out)
+                    self.assertNotIn("\x07", out)
+                    self.assertIn(expected, out)
+
     def test_an_argument_that_is_not_utf8_is_refused_before_anything_is_stored(self):
         before = self.json("posted", "260101", "--csr")["count"]
         code, _, err = self.run_cli(*with_option(STOCK_CARD, "--ref-num", b"PH\xff10460"), expect=2)
