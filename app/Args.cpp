@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <sstream>
+#include <utility>
 
 #include "Commands.h"
 
@@ -80,8 +81,19 @@ std::string didYouMean(const std::string& word, const std::vector<std::string>& 
   return best ? "; did you mean " + prefix + *best + "?" : "";
 }
 
-// Reads the option at argv[i] (advancing i past its value) into args.
-void takeOption(const std::vector<const OptionSyntax*>& known, const std::vector<std::string>& argv,
+// Whether some command takes the option: typed before the command's name,
+// it is not known yet.
+bool someCommandTakes(const std::string& arg) {
+  return std::any_of(commands().begin(), commands().end(), [&](const Command& c) {
+    return std::any_of(c.syntax.options.begin(), c.syntax.options.end(), [&](const OptionSyntax& o) {
+      return arg == "--" + o.name || (o.shortName != 0 && arg == std::string("-") + o.shortName);
+    });
+  });
+}
+
+// Reads the option at argv[i] (advancing i past its value) into args;
+// false when it is not one the line knows.
+bool takeOption(const std::vector<const OptionSyntax*>& known, const std::vector<std::string>& argv,
                 std::size_t& i, std::map<std::string, std::string>& into, const std::string& commandName,
                 std::vector<std::string>& faults) {
   const std::string& arg = argv[i];
@@ -105,18 +117,21 @@ void takeOption(const std::vector<const OptionSyntax*>& known, const std::vector
   if (!opt) {
     std::string where = commandName.empty() ? "" : " for '" + commandName + "'";
     std::string shown = arg.compare(0, 2, "--") == 0 ? "--" + name : arg;
-    faults.push_back("unknown option " + shown + where + didYouMean(name, optionNames(known), "--"));
-    return;
+    std::string hint = didYouMean(name, optionNames(known), "--");
+    if (hint.empty() && commandName.empty() && someCommandTakes(shown))
+      hint = " before the command (a command's own options go after its name)";
+    faults.push_back("unknown option " + shown + where + hint);
+    return false;
   }
   if (opt->isFlag()) {
     if (inlineValue) faults.push_back("option --" + name + " takes no value");
     into[name];
-    return;
+    return true;
   }
   if (!inlineValue) {
     if (i + 1 >= argv.size()) {
       faults.push_back("option --" + name + " needs a value (" + opt->valueName + ")");
-      return;
+      return true;
     }
     value = argv[++i];
   }
@@ -128,6 +143,7 @@ void takeOption(const std::vector<const OptionSyntax*>& known, const std::vector
     into[name] = value;
     faults.emplace_back(e.what());
   }
+  return true;
 }
 
 bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-' && !isPlainDecimal(arg); }
@@ -263,6 +279,9 @@ ParsedLine parseLine(const std::vector<std::string>& argv) {
   std::vector<const OptionSyntax*> known;
   for (const auto& g : globalOptions()) known.push_back(&g);
   bool restIsPositional = false;
+  // The word after an unknown option may be its value ("--location 20
+  // lookup ..."): then the option is the fault, not an unknown command.
+  bool maybeValue = false;
   for (std::size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
     if (!restIsPositional && arg == "--") {
@@ -271,7 +290,8 @@ ParsedLine parseLine(const std::vector<std::string>& argv) {
     }
     if (!restIsPositional && looksLikeOption(arg)) {
       std::map<std::string, std::string> into;
-      takeOption(known, argv, i, into, line.command ? line.command->syntax.name : "", faults);
+      maybeValue = !takeOption(known, argv, i, into, line.command ? line.command->syntax.name : "", faults) &&
+                   arg.find('=') == std::string::npos;
       for (auto& entry : into) {
         bool global = std::any_of(globalOptions().begin(), globalOptions().end(),
                                   [&](const OptionSyntax& g) { return g.name == entry.first; });
@@ -279,10 +299,13 @@ ParsedLine parseLine(const std::vector<std::string>& argv) {
       }
       continue;
     }
+    const bool valueOfUnknown = std::exchange(maybeValue, false);
     if (!line.command) {
       line.command = findCommand(arg);
       if (!line.command) {
-        throw UsageError("unknown command '" + arg + "'" + didYouMean(arg, commandNames(), ""));
+        if (valueOfUnknown) continue;
+        faults.push_back("unknown command '" + arg + "'" + didYouMean(arg, commandNames(), ""));
+        throw UsageError(join(faults, "\n"));
       }
       for (const auto& o : line.command->syntax.options) known.push_back(&o);
       continue;

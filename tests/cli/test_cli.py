@@ -358,6 +358,8 @@ class UsageTest(Host):
     CASES = [
         (["lokup", "AMX500"], "unknown command 'lokup'; did you mean lookup?"),
         (["lookup", "AMX500", "--locaton", "20"], "unknown option --locaton for 'lookup'; did you mean --location?"),
+        (["--location", "20", "lookup", "AMX500"], "unknown option --location before the command"),
+        (["-l", "20"], "unknown option -l before the command"),
         (["help", "pendng"], "did you mean pending?"),
         (["lookup", "AMX500", "--connect"], "option --connect needs a value"),
         (with_option(PROCESS, "--quantity", "1,5"), "--quantity: '1,5' is not a number"),
