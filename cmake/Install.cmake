@@ -8,6 +8,8 @@
 #   lib/cmake/Quillmere/              find_package(Quillmere) and Quillmere::quillmere
 #   lib/pkgconfig/quillmere.pc        pkg-config --cflags --libs quillmere
 #   bin/quillmere                     the command-line host
+#   share/man/man1/quillmere.1        its man page
+#   share/bash-completion/completions/quillmere   its bash completion
 #   share/quillmere/sql/              the SQL of the embedded Inventory database
 #   share/doc/quillmere/              README, CHANGELOG, LICENSE, docs/
 #
@@ -33,6 +35,14 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/quillmere ${PROJECT_BINARY_DIR}/
   FILES_MATCHING PATTERN "*.h")
 if(TARGET quillmere_cli)
   install(TARGETS quillmere_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+endif()
+# The host writes both from its command declarations as it is built
+# (app/CMakeLists.txt); bash-completion loads a command's file by its name.
+if(TARGET quillmere_cli_docs)
+  get_target_property(QUILLMERE_CLI_DIR quillmere_cli BINARY_DIR)
+  install(FILES ${QUILLMERE_CLI_DIR}/quillmere.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+  install(FILES ${QUILLMERE_CLI_DIR}/quillmere.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    RENAME quillmere COMPONENT Runtime)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/db/schema.sql ${PROJECT_SOURCE_DIR}/db/procedures.sql
   ${PROJECT_SOURCE_DIR}/db/demo.sql
