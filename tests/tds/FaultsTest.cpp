@@ -195,10 +195,15 @@ TEST_F(Faults, ADroppedConnectionLosesNoPostingAndANewConnectionWorks) {
   Error dropped = errorOf([&] { root->Drug()->ListPostedDrugs(u"260101"); });
   EXPECT_EQ(dropped.number(), db::kErrCommandFailed);
   EXPECT_EQ(dropped.source(), u"Drug.ListPostedDrugs");
+  // A person is told the link was lost, not that the database refused.
+  ASSERT_NE(dropped.cause(), nullptr);
+  EXPECT_EQ(dropped.cause()->kind, ErrorCause::Kind::Connection) << dropped.causeText();
   // The connection is gone: the next command fails too, through the
   // member's own handling.
   Error after = errorOf([&] { root->Drug()->SearchDrug(u"AMX500", u"20"); });
   EXPECT_EQ(after.number(), db::kErrCommandFailed);
+  ASSERT_NE(after.cause(), nullptr);
+  EXPECT_EQ(after.cause()->kind, ErrorCause::Kind::Connection) << after.causeText();
 
   // The root's teardown releases the dead connection; a new root connects.
   root_.reset();
@@ -219,6 +224,9 @@ TEST_F(Faults, APostingWhoseAnswerIsLostIsThereOnceAfterReconnecting) {
   Error e = errorOf([&] { appendIssue(*root->Drug(), u"PH-TDS-3", 1); });
   EXPECT_EQ(e.number(), kStandardFailure);
   EXPECT_EQ(e.source(), u"Drug: AppendStockCard Method");
+  // The entry is in: told "refused", a person would post it twice.
+  ASSERT_NE(e.cause(), nullptr);
+  EXPECT_EQ(e.cause()->kind, ErrorCause::Kind::Connection) << e.causeText();
 
   // Tearing the other root down closes the shared connection; the first
   // root's InitConnect then opens a new one.
@@ -229,7 +237,9 @@ TEST_F(Faults, APostingWhoseAnswerIsLostIsThereOnceAfterReconnecting) {
 
   // A posting that never reached the database is not there.
   server().answer(u"Inventory.dbo.Drug_AddStockCard", Answer().drop(), false, 1);
-  errorOf([&] { appendIssue(*root->Drug(), u"PH-TDS-4", 1); });
+  Error lost = errorOf([&] { appendIssue(*root->Drug(), u"PH-TDS-4", 1); });
+  ASSERT_NE(lost.cause(), nullptr);
+  EXPECT_EQ(lost.cause()->kind, ErrorCause::Kind::Connection) << lost.causeText();
   EXPECT_EQ(entriesFor(u"PH-TDS-4"), 0);
 }
 
@@ -298,6 +308,37 @@ TEST_F(Faults, AQueryTimeoutAttentionIsAcknowledgedAndTheConnectionGoesOn) {
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
+// A server that goes away between two calls, for a restart or for good:
+// the connection's first call after it fails as a lost link, whether or not
+// the server is back, and a new root reaches a server that is back.
+TEST_F(Faults, AServerGoneBetweenCallsIsALostLinkOnTheFirstCallAfterIt) {
+  for (const bool restarted : {true, false}) {
+    SCOPED_TRACE(restarted ? "restarted on its port" : "gone");
+    if (!server_) server_ = std::make_unique<TdsServer>(databasePath());
+    auto root = connect();
+    ASSERT_TRUE(root->Drug()->SearchDrug(u"AMX500", u"20"));
+    const std::uint16_t port = server().port();
+    server_.reset();
+    if (restarted) server_ = std::make_unique<TdsServer>(databasePath(), port);
+
+    Error e = errorOf([&] { root->Drug()->ListPostedDrugs(u"260101"); });
+    EXPECT_EQ(e.number(), db::kErrCommandFailed);
+    EXPECT_EQ(e.source(), u"Drug.ListPostedDrugs");
+    ASSERT_NE(e.cause(), nullptr);
+    EXPECT_EQ(e.cause()->kind, ErrorCause::Kind::Connection) << e.causeText();
+
+    root_.reset();
+    root.reset();
+    TearDownModuleData();
+    if (restarted) {
+      ASSERT_TRUE(connect()->Drug()->SearchDrug(u"AMX500", u"20"));
+      EXPECT_EQ(server().connections(), 1);
+      root_.reset();
+      TearDownModuleData();
+    }
+  }
 }
 
 }  // namespace

@@ -166,6 +166,19 @@ ErrorCause causeOf(const std::vector<DiagnosticRecord>& records, std::int32_t nu
   return cause;
 }
 
+// Whether a refusal may be a lost link in disguise. FreeTDS reports the
+// link's loss on the first call that meets it as HY000 "Unknown error" or as
+// a lone warning 01000 with a number of its own (20017, "Unexpected EOF from
+// the server"), not as 08xxx; the link then has to say whether it lives. A
+// server's own error, under its own number (547, 2627, a procedure's
+// raise_error), is the refusal it says it is. FreeTDS numbers its own
+// messages from 20000 on.
+bool mayBeALostLink(const ErrorCause& cause) {
+  if (cause.kind != ErrorCause::Kind::Refused) return false;
+  if (cause.sqlState.empty() || cause.sqlState.rfind("01", 0) == 0) return true;
+  return cause.nativeError == 0 || (cause.nativeError >= 20000 && cause.nativeError < 21000);
+}
+
 class OdbcProvider final : public Provider {
  public:
   explicit OdbcProvider(OdbcTarget target) : target_(std::move(target)) { connect(); }
@@ -411,8 +424,21 @@ class OdbcProvider final : public Provider {
       text += u" without a diagnostic (return code " + fromUtf8(std::to_string(rc)) + u").";
     }
     Error e(number, kOdbcSource, redactKeyValueSecrets(text));
-    e.setCause(causeOf(records, number, e.description()));
+    ErrorCause cause = causeOf(records, number, e.description());
+    // A posting whose answer was lost may have committed: told "refused",
+    // a person enters it again.
+    if (number == kErrCommandFailed && mayBeALostLink(cause) && linkIsDead()) cause.kind = ErrorCause::Kind::Connection;
+    e.setCause(std::move(cause));
     throw e;
+  }
+
+  // The driver's own word on the link, after a failed call; false when it
+  // cannot say.
+  bool linkIsDead() const {
+    if (!dbc_) return false;
+    SQLULEN dead = SQL_CD_FALSE;  // wide enough for a driver that writes more than the attribute's 32 bits
+    SQLRETURN rc = SQLGetConnectAttrW(dbc_->get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
   }
 
   OdbcTarget target_;

@@ -712,16 +712,21 @@ void TdsServer::State::serve(int fd) {
 
 // --- TdsServer ------------------------------------------------------------------
 
-TdsServer::TdsServer(std::filesystem::path databasePath) : state_(std::make_shared<State>()) {
+TdsServer::TdsServer(std::filesystem::path databasePath, std::uint16_t port) : state_(std::make_shared<State>()) {
   if (!std::filesystem::exists(databasePath))
     throw std::runtime_error("no database at " + databasePath.string());
   state_->database = std::move(databasePath);
   state_->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (state_->listenFd < 0) throw std::runtime_error("cannot create a socket");
+  // The sessions of a server just stopped on this port linger until their
+  // clients close; without this a restarted server could not listen there.
+  // Accepted sockets inherit it, so every listener sets it.
+  const int reuse = 1;
+  ::setsockopt(state_->listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons(port);
   socklen_t len = sizeof addr;
   if (::bind(state_->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::listen(state_->listenFd, 16) != 0 ||

@@ -28,6 +28,7 @@
 //                                    // one command waits 5 s, then runs
 //   server.odbcString("7.4")         // Driver={FreeTDS};Server=127.0.0.1;Port=...
 //   server.port()
+//   TdsServer(databasePath, port)    // after the first is destroyed: a restart
 //
 // Tests under tests/tds/ (the test_tds program) get the FreeTDS driver
 // registered by FreeTdsEnvironment.cpp and a served demo database from
@@ -110,8 +111,10 @@ std::string tdsVersionName(std::uint32_t code);          // 0x74000004 -> "7.4"
 class TdsServer {
  public:
   // Serves the SQLite Inventory database at databasePath (which must
-  // exist). Listens at once on an ephemeral port of 127.0.0.1.
-  explicit TdsServer(std::filesystem::path databasePath);
+  // exist). Listens at once on the given port of 127.0.0.1, an ephemeral
+  // one when it is 0; a server made on the port of one just destroyed is
+  // that server restarted, as clients still connected to it see it.
+  explicit TdsServer(std::filesystem::path databasePath, std::uint16_t port = 0);
   ~TdsServer();
   TdsServer(const TdsServer&) = delete;
   TdsServer& operator=(const TdsServer&) = delete;
