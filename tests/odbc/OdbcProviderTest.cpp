@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -71,7 +73,18 @@ Error failureOf(const std::function<void()>& body) {
 }
 
 TEST_F(OdbcProviderTest, ConnectsWithADriverStringAndWithADsn) {
-  for (const Text& cs : {driverString(), Text(u"DSN=") + test::kTestDsn}) {
+  // A file data source, in a directory whose name holds a blank and a
+  // letter beyond ASCII, names a database of its own.
+  const std::filesystem::path fileDsnDir = odbcTestSetup().directory / "Apotheke M\xC3\xBCller";
+  std::filesystem::create_directories(fileDsnDir);
+  const std::filesystem::path fileDsnDatabase = fileDsnDir / "file-dsn.db";
+  const std::filesystem::path fileDsn = fileDsnDir / "Inventory.dsn";
+  std::ofstream(fileDsn) << "[ODBC]\nDriver=" << toUtf8(test::kTestDriver) << "\nDatabase=" << fileDsnDatabase.string()
+                         << "\n";
+  const Text fileDsnPath = fromUtf8(fileDsn.string());
+
+  for (const Text& cs : {driverString(), Text(u"DSN=") + test::kTestDsn, u"FileDSN=" + fileDsnPath,
+                         u"filedsn = " + fileDsnPath + u";Connect Timeout=5"}) {
     auto p = open(cs);
     EXPECT_EQ(p->execute(u"CREATE TABLE IF NOT EXISTS t(a)"), nullptr);
     ResultPtr rows = p->execute(u"SELECT 42 AS answer");
@@ -81,6 +94,7 @@ TEST_F(OdbcProviderTest, ConnectsWithADriverStringAndWithADsn) {
     EXPECT_EQ(rows->value(0, 0), Variant(std::int32_t{42}));
   }
   EXPECT_TRUE(std::filesystem::exists(odbcTestSetup().dsnDatabase));
+  EXPECT_TRUE(std::filesystem::exists(fileDsnDatabase));
 }
 
 TEST_F(OdbcProviderTest, FailedConnectionsCarryTheDiagnosticsAndNoPassword) {
