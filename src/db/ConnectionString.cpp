@@ -74,6 +74,7 @@ ConnectionString ConnectionString::parse(TextView text) {
     while (i < n && isBlank(text[i])) ++i;
 
     Text value;
+    std::pair<std::size_t, std::size_t> written{i, 0};
     if (i < n && (text[i] == u'{' || text[i] == u'"' || text[i] == u'\'')) {
       const std::size_t open = i;
       const char16_t close = text[i] == u'{' ? u'}' : text[i];
@@ -95,21 +96,23 @@ ConnectionString ConnectionString::parse(TextView text) {
       if (!closed) {
         malformed(open, close == u'}' ? "a '{' without its closing '}'" : "a quote without its closing quote");
       }
+      written.second = i - open;
       while (i < n && isBlank(text[i])) ++i;
       if (i < n && text[i] != u';') malformed(i, "text after a closing brace or quote");
     } else {
       const std::size_t start = i;
       while (i < n && text[i] != u';') ++i;
       value = Text(trimBlanks(text.substr(start, i - start)));
+      written.second = value.size();
     }
     cs.pairs_.emplace_back(Text(key), std::move(value));
-    cs.spans_.emplace_back(segment, i - segment);
+    cs.spans_.push_back(written);
     if (i < n) ++i;  // ';'
   }
   return cs;
 }
 
-TextView ConnectionString::written(std::size_t i) const noexcept {
+TextView ConnectionString::writtenValue(std::size_t i) const noexcept {
   if (i >= spans_.size()) return {};
   return TextView(original_).substr(spans_[i].first, spans_[i].second);
 }

@@ -24,9 +24,9 @@ class ConnectionString {
 
   const Text& original() const noexcept { return original_; }
   const std::vector<std::pair<Text, Text>>& pairs() const noexcept { return pairs_; }
-  // The i-th pair as the original text writes it, key to the end of its
-  // value (the separator after it left out); empty for a string made of pairs.
-  TextView written(std::size_t i) const noexcept;
+  // The i-th value as the original text writes it, its quotes or braces
+  // included and its outer blanks left out; empty for a string made of pairs.
+  TextView writtenValue(std::size_t i) const noexcept;
   // The last value of a key, case-insensitively; several spellings may be
   // given ("Data Source", "Server").
   std::optional<Text> get(std::initializer_list<TextView> keys) const;
@@ -46,7 +46,7 @@ class ConnectionString {
  private:
   Text original_;
   std::vector<std::pair<Text, Text>> pairs_;
-  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // of pairs_ in original_: first, length
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // the values in original_: first, length
 };
 
 // A text from elsewhere (a driver's message) with the value of every

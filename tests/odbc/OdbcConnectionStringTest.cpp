@@ -196,8 +196,8 @@ TEST(PlainOdbcString, GoesAsWrittenButForTimeoutsAndFreeTdsVersion) {
       // braces its own way.
       {"timeouts_taken_out", u"Driver={SQLite3};Database=x;Connect Timeout=5;Command Timeout=7",
        u"Driver={SQLite3};Database=x"},
-      {"pairs_kept_as_written", u"Driver={FreeTDS}; UID = sa ;PWD={a}}b};Connect Timeout=5;APP=\"q\"",
-       u"Driver={FreeTDS}; UID = sa ;PWD={a}}b};APP=\"q\";TDS_Version=7.4"},
+      {"values_kept_as_written", u"Driver={FreeTDS}; UID = sa ;PWD = {a}}b} ;Connect Timeout=5;APP=\"q\"",
+       u"Driver={FreeTDS};UID=sa;PWD={a}}b};APP=\"q\";TDS_Version=7.4"},
       {"freetds_auto_overridden", u"Driver={FreeTDS};Server=h;TDS_Version=auto",
        u"Driver={FreeTDS};Server=h;TDS_Version=auto;TDS_Version=7.4"},
       {"freetds_encryption_demanded", u"Driver={FreeTDS};Server=h;TDS_Version=7.2;Encrypt=yes",

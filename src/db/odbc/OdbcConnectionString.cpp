@@ -345,8 +345,9 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSourceLookup& l
   const bool freeTds = isFreeTdsDriver(driver);
 
   // The string goes as written but for our timeouts, which no driver reads
-  // and which are taken out: each other pair as the client wrote it, since
-  // a driver reads quotes and braces its own way.
+  // and which are taken out: each other value as the client wrote it, since
+  // a driver reads quotes and braces its own way, its key and value without
+  // the blanks around them, which drivers read as part of the name.
   std::vector<std::pair<Text, Text>> kept;
   Text& written = target.connectionString;
   for (std::size_t i = 0; i < cs.pairs().size(); ++i) {
@@ -354,7 +355,7 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSourceLookup& l
     if (takeTimeout(key, value, target)) continue;
     kept.emplace_back(key, value);
     if (!written.empty()) written += u';';
-    written += cs.written(i);
+    written += key + u"=" + Text(cs.writtenValue(i));
   }
   if (kept.size() == cs.pairs().size()) written = cs.original();
 

@@ -1,4 +1,4 @@
-// What the ODBC provider hands to SQLDriverConnectW.
+// What the ODBC provider hands to the driver manager to connect.
 //
 // An ODBC string (Driver=..., DSN=..., FileDSN=...) goes to the driver
 // manager as the client wrote it. Clients written against ADO pass OLE DB
