@@ -10,6 +10,7 @@
 #include "db/Provider.h"
 #include "db/ResultTable.h"
 #include "quillmere/Error.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 namespace quillmere::db {
@@ -242,6 +243,42 @@ TEST_F(Host, WithoutAProceduresTableNoProcedureIsKnown) {
   db.exec("CREATE TABLE procedures(name TEXT PRIMARY KEY COLLATE NOCASE, body TEXT NOT NULL)");
   db.procedure("Drug_Info", "SELECT ?1 AS v");
   EXPECT_EQ(one(u"Inventory.dbo.Drug_Info 'a'"), Variant(u"a"));
+}
+
+// Another connection's commit holds the file (a rollback journal's
+// exclusive lock) past the busy timeout: whichever way the call would have
+// gone, it says the database is busy, not that it has no procedures, and
+// runs once the lock is gone.
+TEST_F(Host, ACallTheFileIsLockedAgainstSaysTheDatabaseIsBusy) {
+  db.exec("CREATE TABLE log(v)");
+  db.procedure("R", "SELECT count(*) AS v FROM log");
+  db.procedure("W", "INSERT INTO log VALUES(?1)");
+  const struct {
+    const char* name;
+    const char16_t* call;
+    bool calledBefore;
+    bool inSnapshot;
+  } cases[] = {
+      {"a reader's first call", u"Inventory.dbo.R", false, false},
+      {"a reader called before", u"Inventory.dbo.R", true, false},
+      {"a reader's first call in a read snapshot", u"Inventory.dbo.R", false, true},
+      {"a reader called before in a read snapshot", u"Inventory.dbo.R", true, true},
+      {"a writer's first call", u"Inventory.dbo.W 1", false, false},
+      {"a writer called before", u"Inventory.dbo.W 2", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto fresh = openProvider(db.connectionString() + u";Busy Timeout=0");
+    if (c.calledBefore) fresh->execute(c.call);
+    if (c.inSnapshot) fresh->beginReadSnapshot();
+    db.exec("BEGIN EXCLUSIVE");
+    const Error e = test::errorOf([&] { fresh->execute(c.call); });
+    db.exec("ROLLBACK");
+    EXPECT_EQ(toUtf8(e.description()).find("Unknown procedure"), std::string::npos) << e.what();
+    EXPECT_TRUE(e.cause() && e.cause()->kind == ErrorCause::Kind::Busy) << e.what();
+    EXPECT_NO_THROW(fresh->execute(c.call));
+    fresh->endReadSnapshot();
+  }
 }
 
 TEST_F(Host, TheLastStatementWithColumnsIsTheAnswer) {

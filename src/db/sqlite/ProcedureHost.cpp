@@ -67,6 +67,13 @@ void getDate(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_text(ctx, buf, static_cast<int>(n), SQLITE_TRANSIENT);
 }
 
+// Another connection holds the file past the busy timeout: it is there,
+// and neither its schema nor its bodies can be read until it is let go.
+bool lockedOut(int rc) noexcept {
+  rc &= 0xFF;
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
 [[noreturn]] void noProceduresTable(const ProcedureCall& call) {
   throw Error(kErrCommandFailed, kSqliteSource,
               u"Unknown procedure '" + Text(call.name) + u"': the database has no procedures table");
@@ -202,8 +209,10 @@ ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
   setKey(call.name);
   if (!lookup_) {
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(db_.handle(), "SELECT body FROM procedures WHERE name = ?1", -1,
-                           SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_prepare_v3(db_.handle(), "SELECT body FROM procedures WHERE name = ?1", -1,
+                                      SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK) {
+      if (lockedOut(rc)) db_.fail(kErrCommandFailed, call.name, "cannot look it up: ");
       noProceduresTable(call);
     }
     lookup_.reset(s);
@@ -220,7 +229,7 @@ ProcedureHost::Compiled& ProcedureHost::find(const ProcedureCall& call) {
     sqlite3_reset(q);
     sqlite3_clear_bindings(q);
     if (rc != SQLITE_DONE) {
-      if (!hasProceduresTable()) {
+      if (!lockedOut(rc) && !hasProceduresTable()) {
         lookup_.reset();
         noProceduresTable(call);
       }
