@@ -618,6 +618,29 @@ class LateBindingTest(Host):
         self.assertGreater(self.json("call", "Drug", "ListProfile", "260101", "@empty")["count"], 0)
 
 
+class ReadersBesideAPostingTest(Host):
+    """Each run is a process of its own, so every call it makes is the first of
+    its procedure on its connection."""
+
+    def test_reading_commands_answer_at_once_while_another_program_posts(self):
+        reading = [["profile", "260101"], ["unit-dose", "260101"], ["charge-slips", "260101"],
+                   ["posted", "260101"], ["pending", "260101", "NS3"], ["issued", "260101", "CTX1G"],
+                   ["numbers", "cash"], ["call", "ChargeSlip", "CurrentCreditMemo"]]
+        committed = [self.json(*args) for args in reading]
+        no_wait = ["--connect", self.connect + ";Busy Timeout=0"]
+        posting = sqlite3.connect(self.db, isolation_level=None)
+        try:
+            posting.execute("BEGIN IMMEDIATE")
+            posting.execute("UPDATE tbDocumentCounter SET Counter = Counter + 1")
+            for args, answer in zip(reading, committed):
+                with self.subTest(args=args):
+                    self.assertEqual(self.json(*no_wait, *args), answer)
+            e = json.loads(self.run_cli("--json", *no_wait, "revoke", "RF-7002", expect=1)[2])["error"]
+            self.assertEqual(e["Cause"]["kind"], "busy")
+        finally:
+            posting.close()
+
+
 class DemoDatabaseFileTest(Host):
     def test_runs_starting_at_once_on_a_fresh_data_directory_share_one_demo_database(self):
         fresh = os.path.join(self.dir.name, "fresh")

@@ -1,18 +1,24 @@
 // A reading member sees one state of the database, and holds it no longer
 // than it runs: a writer on another connection meanwhile is neither lost nor
 // kept waiting past the member's end, and a member's own writes, or a
-// client's own transaction, keep their units.
+// client's own transaction, keep their units. A reader never waits for the
+// write lock, not even with the first call of its procedures on a
+// connection.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "DemoFixture.h"
 #include "db/ConnectionAccess.h"
+#include "quillmere/ChargeSlip.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Drug.h"
 #include "quillmere/Invent.h"
 #include "root/ModuleData.h"
+#include "support/ErrorOf.h"
 
 namespace quillmere::test {
 namespace {
@@ -46,14 +52,20 @@ struct Journal {
 constexpr Journal kJournals[] = {{"WAL", false}, {"DELETE", true}};
 void PrintTo(const Journal& j, std::ostream* os) { *os << j.mode; }
 
-class ReadSnapshotTest : public DemoDatabaseTest, public ::testing::WithParamInterface<Journal> {
+// The demo database in the journal mode of the test, with no connection of
+// the component open on it.
+class JournalTest : public DemoDatabaseTest, public ::testing::WithParamInterface<Journal> {
+ protected:
+  JournalTest() {
+    conn_.reset();
+    RawConnection setup(pathUtf8(), 1000);
+    setup.exec(std::string("PRAGMA journal_mode = ") + GetParam().mode);
+  }
+};
+
+class ReadSnapshotTest : public JournalTest {
  protected:
   ReadSnapshotTest() {
-    conn_.reset();
-    {
-      RawConnection setup(pathUtf8(), 1000);
-      setup.exec(std::string("PRAGMA journal_mode = ") + GetParam().mode);
-    }
     SharedConnection().Open(connectionString());
     drug_ = makeRef<Drug>();
   }
@@ -182,6 +194,107 @@ TEST_F(SnapshotUnitsTest, AClientsOwnTransactionIsNeitherEndedNorJoinedToTheSnap
   post(u"ROLLBACK");
   EXPECT_EQ(scalar(counter), before);
 }
+
+// The first call of a procedure on a connection, while another program's
+// posting holds the write lock and has changed a counter it has not yet
+// committed. Each case opens the thread's shared connection anew, so that
+// nothing of the procedures is compiled on it yet.
+class FirstCallTest : public JournalTest {
+ protected:
+  ~FirstCallTest() override { TearDownModuleData(); }
+
+  void freshConnection(const Text& options = {}) {
+    TearDownModuleData();
+    SharedConnection().Open(connectionString() + options);
+  }
+
+  // Holds the write lock from now on until it commits or goes.
+  static void beginPosting(RawConnection& posting) {
+    ASSERT_EQ(posting.exec("BEGIN IMMEDIATE"), SQLITE_OK) << sqlite3_errmsg(posting.handle());
+    ASSERT_EQ(posting.exec(kAdvanceCreditMemo), SQLITE_OK) << sqlite3_errmsg(posting.handle());
+  }
+
+  static constexpr const char* kAdvanceCreditMemo =
+      "UPDATE tbDocumentCounter SET Counter = Counter + 1 WHERE SeriesCode = '4'";
+};
+
+std::string rows(const RefPtr<Recordset>& list) { return u8(list->GetString()); }
+
+TEST_P(FirstCallTest, AReaderAnswersAtOnceWithWhatWasCommitted) {
+  const struct {
+    const char* member;
+    std::function<std::string()> read;
+  } readers[] = {
+      {"ListProfile", [] { return rows(makeRef<Drug>()->ListProfile(u"260101", u"")); }},
+      {"ListUnitDose", [] { return rows(makeRef<Drug>()->ListUnitDose(u"260101")); }},
+      {"ListChargeSlip", [] { return rows(makeRef<Drug>()->ListChargeSlip(u"260101")); }},
+      {"ListPostedDrugs", [] { return rows(makeRef<Drug>()->ListPostedDrugs(u"260101")); }},
+      {"ListPendingRequests", [] { return rows(makeRef<Drug>()->ListPendingRequests(u"260101", u"NS3")); }},
+      {"QuantityIssued", [] { return std::to_string(makeRef<Drug>()->QuantityIssued(u"260101", u"CTX1G")); }},
+      {"CurrentCreditMemo", [] { return u8(makeRef<ChargeSlip>()->CurrentCreditMemo()); }},
+      {"NextCashChargeSlip", [] { return u8(makeRef<ChargeSlip>()->NextCashChargeSlip()); }},
+      {"SearchDrug",
+       [] {
+         auto drug = makeRef<Drug>();
+         return drug->SearchDrug(u"AMX500", u"20", false, u"", false) ? std::to_string(drug->Invent()->StockOnHand())
+                                                                      : std::string("not found");
+       }},
+  };
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.member);
+    freshConnection();
+    const std::string committed = reader.read();
+    freshConnection(u";Busy Timeout=0");
+    RawConnection posting(pathUtf8(), 0);
+    beginPosting(posting);
+    try {
+      EXPECT_EQ(reader.read(), committed);
+    } catch (const Error& e) {
+      ADD_FAILURE() << u8(e.description()) << " (" << e.causeText() << ")";
+    }
+  }
+}
+
+// A writer runs in a transaction that took the write lock first: it fails
+// at once with no wait allowed, and with one it waits for the posting to
+// commit and writes on top of it, neither failing as a reader turned
+// writer would nor losing the posting's change.
+TEST_P(FirstCallTest, AWriterWaitsForTheWriteLock) {
+  freshConnection();
+  const Text before = makeRef<ChargeSlip>()->CurrentCreditMemo();
+  auto advanced = [](const Text& number, int by) {
+    return u8(number.substr(0, 2)) + std::to_string(std::stoi(u8(number.substr(2))) + by);
+  };
+  {
+    freshConnection(u";Busy Timeout=0");
+    RawConnection posting(pathUtf8(), 0);
+    beginPosting(posting);
+    const Error e = errorOf([] { makeRef<ChargeSlip>()->UpdateCreditMemo(); });
+    ASSERT_NE(e.cause(), nullptr) << u8(e.description());
+    EXPECT_EQ(e.cause()->kind, ErrorCause::Kind::Busy) << e.causeText();
+  }
+  EXPECT_EQ(u8(makeRef<ChargeSlip>()->CurrentCreditMemo()), u8(before));
+
+  freshConnection(u";Busy Timeout=10000");
+  RawConnection posting(pathUtf8(), 10000);
+  beginPosting(posting);
+  int committed = -1;
+  std::thread commit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    committed = posting.exec("COMMIT");
+  });
+  try {
+    makeRef<ChargeSlip>()->UpdateCreditMemo();
+  } catch (const Error& e) {
+    ADD_FAILURE() << u8(e.description()) << " (" << e.causeText() << ")";
+  }
+  commit.join();
+  EXPECT_EQ(committed, SQLITE_OK);
+  EXPECT_EQ(u8(makeRef<ChargeSlip>()->CurrentCreditMemo()), advanced(before, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, FirstCallTest, ::testing::ValuesIn(kJournals),
+                         [](const auto& info) { return std::string(info.param.mode); });
 
 }  // namespace
 }  // namespace quillmere::test

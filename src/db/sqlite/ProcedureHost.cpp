@@ -36,6 +36,10 @@
 // so the answer is the one the stored body gives, exactly as without the
 // shortcut.
 //
+// A call counts as a writer only when its body writes, its first call on a
+// connection included: a reader never waits for the write lock, and a
+// writer takes it before it looks up the body it runs.
+//
 // Inside a reading member's snapshot (Connection::ReadSnapshot) the calls
 // share one read transaction: a read-only body runs in it as it is, a body
 // that writes ends the snapshot first and runs as its own unit.
@@ -143,14 +147,19 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
   return callInUnit(call, compiled);
 }
 
+// A body not yet compiled here is looked up as a reader: only the body
+// tells whether the call writes, and a reader that waited for the write
+// lock would wait behind every posting and hold every other one off while
+// it ran. One that turns out to write has only read, and begins again.
 ResultPtr ProcedureHost::callInUnit(const ProcedureCall& call, Compiled* compiled) {
-  bool write = !compiled || !compiled->batch.readOnly();
+  bool write = compiled && !compiled->batch.readOnly();
   for (;;) {
     const Database::Unit unit = db_.begin(write);
     try {
       Compiled& procedure = find(call);
       if (!write && !procedure.batch.readOnly() && unit == Database::Unit::Transaction) {
-        // The body changed and now writes: begin again, write lock first.
+        // The body writes, or changed and now writes: begin again, write
+        // lock first, and look it up again under it.
         db_.rollback(unit);
         write = true;
         continue;
