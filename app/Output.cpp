@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <span>
 #include <sstream>
 
 #ifdef _WIN32
@@ -191,23 +192,55 @@ std::string csvField(const std::string& s) {
 
 namespace {
 
-// Width in terminal columns: one per code point is close enough for labels
-// and the values this component holds.
+struct CodeRange {
+  std::uint32_t first, last;
+};
+
+bool inRanges(std::uint32_t cp, std::span<const CodeRange> ranges) {
+  return std::any_of(ranges.begin(), ranges.end(), [cp](const CodeRange& r) { return cp >= r.first && cp <= r.last; });
+}
+
+// Terminal columns of one code point, as terminals draw them: none for
+// combining marks and zero-width characters, two for the wide scripts
+// (Chinese, Japanese and Korean, full-width forms) and emoji, which names and
+// remarks hold, and one for the rest.
+std::size_t columnsOf(std::uint32_t cp) {
+  static constexpr CodeRange kNone[] = {
+      {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A}, {0x064B, 0x065F},
+      {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F},
+      {0xFE20, 0xFE2F}, {0xE0100, 0xE01EF},
+  };
+  static constexpr CodeRange kTwo[] = {
+      {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x25FD, 0x25FE},
+      {0x2614, 0x2615},   {0x2648, 0x2653},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},
+      {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},   {0x274C, 0x274C},   {0x2753, 0x2757},
+      {0x2795, 0x2797},   {0x2B1B, 0x2B1C},   {0x2B50, 0x2B55},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
+      {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
+      {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+      {0x16FE0, 0x18CFF}, {0x1B000, 0x1B2FF}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E},
+      {0x1F191, 0x1F19A}, {0x1F200, 0x1F251}, {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F900, 0x1F9FF},
+      {0x1FA70, 0x1FAFF}, {0x20000, 0x3FFFD},
+  };
+  if (inRanges(cp, kNone)) return 0;
+  return inRanges(cp, kTwo) ? 2 : 1;
+}
+
 std::size_t columns(const std::string& s) {
-  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  std::size_t width = 0;
+  for (std::size_t i = 0, n = 0; i < s.size(); i += n) width += columnsOf(codePoint(s, i, n));
+  return width;
 }
 
 // The first width columns of s, the last one an ellipsis when s is longer.
 std::string cut(const std::string& s, std::size_t width) {
   if (columns(s) <= width || width == 0) return s;
   std::size_t kept = 0, i = 0;
-  while (i < s.size() && kept + 1 < width) {
+  while (i < s.size()) {
     std::size_t n = 0;
-    codePoint(s, i, n);
+    const std::size_t w = columnsOf(codePoint(s, i, n));
+    if (kept + w + 1 > width) break;
     i += n;
-    ++kept;
+    kept += w;
   }
   return s.substr(0, i) + "\xE2\x80\xA6";
 }

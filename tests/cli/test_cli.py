@@ -23,6 +23,7 @@ import tempfile
 import termios
 import threading
 import time
+import unicodedata
 import unittest
 
 CLI = os.environ.get("QUILLMERE_CLI", "build/app/quillmere")
@@ -249,18 +250,25 @@ class ListsTest(Host):
         self.assertEqual(count, "(%d rows)" % len(rows))
 
     def test_long_cells_are_cut_to_the_terminal_and_never_when_piped(self):
-        long_remark = "Give slowly over thirty minutes, watch for a rash, and call the physician " * 2
-        self.sql("UPDATE tbMedicationProfile SET Remarks = ? WHERE IdNum = '260101'", long_remark)
-        for width in (60, 100):
-            with self.subTest(width=width):
-                code, out = on_pty([CLI, "profile", "260101"], self.env, columns=width)
-                self.assertEqual(code, 0, out)
-                lines = out.replace("\r\n", "\n").splitlines()
-                self.assertTrue(all(len(line) <= width for line in lines), lines)
-                self.assertIn("\u2026", out)
-        piped = self.run_cli("profile", "260101")[1]
-        self.assertIn(long_remark.strip(), piped)
-        self.assertNotIn("\u2026", piped)
+        def drawn(line):  # the columns a terminal draws the line in
+            return sum(0 if unicodedata.combining(c) else 2 if unicodedata.east_asian_width(c) in "WF" else 1
+                       for c in line)
+        # Latin letters, and letters that take two columns each.
+        remarks = ["Give slowly over thirty minutes, watch for a rash, and call the physician " * 2,
+                   "\u9759\u8109\u6ef4\u6ce8\u4e09\u5341\u5206\u949f\uff0c\u6ce8\u610f\u76ae\u75b9 \U0001F48A "
+                   "\uc8fc\uc758 " * 4]
+        for remark in remarks:
+            self.sql("UPDATE tbMedicationProfile SET Remarks = ? WHERE IdNum = '260101'", remark)
+            for width in (60, 100):
+                with self.subTest(remark=remark[:10], width=width):
+                    code, out = on_pty([CLI, "profile", "260101"], self.env, columns=width)
+                    self.assertEqual(code, 0, out)
+                    lines = out.replace("\r\n", "\n").splitlines()
+                    self.assertTrue(all(drawn(line) <= width for line in lines), lines)
+                    self.assertIn("\u2026", out)
+            piped = self.run_cli("profile", "260101")[1]
+            self.assertIn(remark.strip(), piped)
+            self.assertNotIn("\u2026", piped)
 
     def test_item_and_ref_list_only_what_they_name(self):
         # (command line, the whole list it narrows, what every row it keeps holds)
