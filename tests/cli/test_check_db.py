@@ -11,6 +11,7 @@ import signal
 import sqlite3
 import subprocess
 import sys
+import threading
 import types
 import unittest
 
@@ -55,6 +56,21 @@ class CheckDbTest(DemoDatabase):
         self.assertIn(f"{len(items)} items: {len(items)} ok, 0 failed", summary)
         self.assertTrue(any(line.startswith("ok      Drug_AddStockCard: accepted and rolled back") for line in items))
         self.assertEqual(tables(self.db), before)
+
+    def test_a_posting_of_another_program_is_waited_for_not_taken_for_a_broken_contract(self):
+        # The check's writing calls run in transactions of their own, which
+        # wait for the write lock as any posting does.
+        other = sqlite3.connect(self.db, isolation_level=None, check_same_thread=False)
+        other.execute("BEGIN IMMEDIATE")
+        other.execute("UPDATE tbDocumentCounter SET Counter = Counter WHERE SeriesCode = '1'")
+        timer = threading.Timer(1.0, lambda: other.execute("COMMIT"))
+        timer.start()
+        try:
+            r = json.loads(self.run_cli("check-db", json_out=True).stdout)
+        finally:
+            timer.join()
+            other.close()
+        self.assertTrue(r["holds"], [i for i in r["items"] if i["status"] != "ok"])
 
     def test_json_and_the_connection_given_after_the_command(self):
         p = self.run_cli("check-db", "--connect", self.connect, "--json", connect=False)

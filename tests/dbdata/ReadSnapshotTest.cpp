@@ -293,6 +293,39 @@ TEST_P(FirstCallTest, AWriterWaitsForTheWriteLock) {
   EXPECT_EQ(u8(makeRef<ChargeSlip>()->CurrentCreditMemo()), advanced(before, 2));
 }
 
+// Inside a client's own transaction as well: a posting between its BEGIN
+// and COMMIT waits for the write lock, first call or not, instead of
+// failing at once because its body was looked up first, and the client's
+// commit keeps both changes.
+TEST_P(FirstCallTest, AWriterInAClientsTransactionWaitsForTheWriteLock) {
+  auto advanced = [](const Text& number, int by) {
+    return u8(number.substr(0, 2)) + std::to_string(std::stoi(u8(number.substr(2))) + by);
+  };
+  for (const bool calledBefore : {false, true}) {
+    SCOPED_TRACE(calledBefore ? "called before" : "first call");
+    freshConnection(u";Busy Timeout=10000");
+    if (calledBefore) makeRef<ChargeSlip>()->UpdateCreditMemo();
+    const Text before = makeRef<ChargeSlip>()->CurrentCreditMemo();
+    RawConnection posting(pathUtf8(), 10000);
+    beginPosting(posting);
+    int committed = -1;
+    std::thread commit([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      committed = posting.exec("COMMIT");
+    });
+    try {
+      SharedConnection().Execute(u"BEGIN TRANSACTION");
+      makeRef<ChargeSlip>()->UpdateCreditMemo();
+      SharedConnection().Execute(u"COMMIT TRANSACTION");
+    } catch (const Error& e) {
+      ADD_FAILURE() << u8(e.description()) << " (" << e.causeText() << ")";
+    }
+    commit.join();
+    EXPECT_EQ(committed, SQLITE_OK);
+    EXPECT_EQ(u8(makeRef<ChargeSlip>()->CurrentCreditMemo()), advanced(before, 2));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Journals, FirstCallTest, ::testing::ValuesIn(kJournals),
                          [](const auto& info) { return std::string(info.param.mode); });
 

@@ -153,6 +153,7 @@ ResultPtr ProcedureHost::call(const ProcedureCall& call) {
 // it ran. One that turns out to write has only read, and begins again.
 ResultPtr ProcedureHost::callInUnit(const ProcedureCall& call, Compiled* compiled) {
   bool write = compiled && !compiled->batch.readOnly();
+  lockForClientTransaction(call, compiled);
   for (;;) {
     const Database::Unit unit = db_.begin(write);
     try {
@@ -177,6 +178,31 @@ ResultPtr ProcedureHost::callInUnit(const ProcedureCall& call, Compiled* compile
       throw;
     }
   }
+}
+
+// Inside a client's transaction that has read nothing yet, a call that may
+// write takes the write lock before its body is looked up. Once the lookup
+// has read, SQLite refuses the lock at once rather than wait for it (to wait
+// could deadlock two such transactions), and the client's posting would
+// fail whenever another connection is posting. A write that changes nothing
+// takes the lock, waiting for it as long as the busy timeout allows; a body
+// known to only read never asks for it.
+void ProcedureHost::lockForClientTransaction(const ProcedureCall& call, const Compiled* compiled) {
+  sqlite3* db = db_.handle();
+  if (sqlite3_get_autocommit(db) || (compiled && compiled->batch.readOnly())) return;
+  if (sqlite3_db_readonly(db, "main") == 1 || sqlite3_txn_state(db, "main") != SQLITE_TXN_NONE) return;
+  if (!writeLock_) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db, "UPDATE procedures SET name = name WHERE 0", -1, SQLITE_PREPARE_PERSISTENT, &s,
+                           nullptr) != SQLITE_OK) {
+      sqlite3_finalize(s);
+      return;  // no procedures table: the lookup says so
+    }
+    writeLock_.reset(s);
+  }
+  const int rc = sqlite3_step(writeLock_.get());
+  sqlite3_reset(writeLock_.get());
+  if (rc != SQLITE_DONE) db_.fail(kErrCommandFailed, call.name, "cannot take the write lock: ");
 }
 
 // Inside the snapshot a read-only body needs no unit of its own: there is

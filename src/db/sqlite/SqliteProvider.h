@@ -198,6 +198,7 @@ class ProcedureHost {
   // that writes, or one not run since it changed), out of line: a lookup's
   // calls nearly always take one of the shortcuts before it.
   [[gnu::noinline]] ResultPtr callInUnit(const ProcedureCall& call, Compiled* compiled);
+  void lockForClientTransaction(const ProcedureCall& call, const Compiled* compiled);
   bool hasProceduresTable() const;
 
   [[gnu::noinline]] Compiled* known(TextView name);
@@ -208,6 +209,7 @@ class ProcedureHost {
   void forgetRecent() noexcept;
 
   Statement lookup_;
+  Statement writeLock_;
   std::unordered_map<Text, std::unique_ptr<Compiled>> cache_;  // by name in lower case
   Text key_;
   // The procedures called last, by the name exactly as called: a lookup
