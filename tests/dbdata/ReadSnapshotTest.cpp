@@ -216,6 +216,32 @@ class FirstCallTest : public JournalTest {
 
   static constexpr const char* kAdvanceCreditMemo =
       "UPDATE tbDocumentCounter SET Counter = Counter + 1 WHERE SeriesCode = '4'";
+
+  static std::string advanced(const Text& number, int by) {
+    return u8(number.substr(0, 2)) + std::to_string(std::stoi(u8(number.substr(2))) + by);
+  }
+
+  // Runs `write`, which advances the credit memo, while another program's
+  // posting holds the write lock and commits a moment later: the write must
+  // wait for it and land on top of it, neither failing nor losing it.
+  void writeBesidePosting(const std::function<void()>& write) {
+    const Text before = makeRef<ChargeSlip>()->CurrentCreditMemo();
+    RawConnection posting(pathUtf8(), 10000);
+    beginPosting(posting);
+    int committed = -1;
+    std::thread commit([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      committed = posting.exec("COMMIT");
+    });
+    try {
+      write();
+    } catch (const Error& e) {
+      ADD_FAILURE() << u8(e.description()) << " (" << e.causeText() << ")";
+    }
+    commit.join();
+    EXPECT_EQ(committed, SQLITE_OK);
+    EXPECT_EQ(u8(makeRef<ChargeSlip>()->CurrentCreditMemo()), advanced(before, 2));
+  }
 };
 
 std::string rows(const RefPtr<Recordset>& list) { return u8(list->GetString()); }
@@ -262,9 +288,6 @@ TEST_P(FirstCallTest, AReaderAnswersAtOnceWithWhatWasCommitted) {
 TEST_P(FirstCallTest, AWriterWaitsForTheWriteLock) {
   freshConnection();
   const Text before = makeRef<ChargeSlip>()->CurrentCreditMemo();
-  auto advanced = [](const Text& number, int by) {
-    return u8(number.substr(0, 2)) + std::to_string(std::stoi(u8(number.substr(2))) + by);
-  };
   {
     freshConnection(u";Busy Timeout=0");
     RawConnection posting(pathUtf8(), 0);
@@ -276,21 +299,7 @@ TEST_P(FirstCallTest, AWriterWaitsForTheWriteLock) {
   EXPECT_EQ(u8(makeRef<ChargeSlip>()->CurrentCreditMemo()), u8(before));
 
   freshConnection(u";Busy Timeout=10000");
-  RawConnection posting(pathUtf8(), 10000);
-  beginPosting(posting);
-  int committed = -1;
-  std::thread commit([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    committed = posting.exec("COMMIT");
-  });
-  try {
-    makeRef<ChargeSlip>()->UpdateCreditMemo();
-  } catch (const Error& e) {
-    ADD_FAILURE() << u8(e.description()) << " (" << e.causeText() << ")";
-  }
-  commit.join();
-  EXPECT_EQ(committed, SQLITE_OK);
-  EXPECT_EQ(u8(makeRef<ChargeSlip>()->CurrentCreditMemo()), advanced(before, 2));
+  writeBesidePosting([] { makeRef<ChargeSlip>()->UpdateCreditMemo(); });
 }
 
 // Inside a client's own transaction as well: a posting between its BEGIN
@@ -298,31 +307,15 @@ TEST_P(FirstCallTest, AWriterWaitsForTheWriteLock) {
 // failing at once because its body was looked up first, and the client's
 // commit keeps both changes.
 TEST_P(FirstCallTest, AWriterInAClientsTransactionWaitsForTheWriteLock) {
-  auto advanced = [](const Text& number, int by) {
-    return u8(number.substr(0, 2)) + std::to_string(std::stoi(u8(number.substr(2))) + by);
-  };
   for (const bool calledBefore : {false, true}) {
     SCOPED_TRACE(calledBefore ? "called before" : "first call");
     freshConnection(u";Busy Timeout=10000");
     if (calledBefore) makeRef<ChargeSlip>()->UpdateCreditMemo();
-    const Text before = makeRef<ChargeSlip>()->CurrentCreditMemo();
-    RawConnection posting(pathUtf8(), 10000);
-    beginPosting(posting);
-    int committed = -1;
-    std::thread commit([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      committed = posting.exec("COMMIT");
-    });
-    try {
+    writeBesidePosting([] {
       SharedConnection().Execute(u"BEGIN TRANSACTION");
       makeRef<ChargeSlip>()->UpdateCreditMemo();
       SharedConnection().Execute(u"COMMIT TRANSACTION");
-    } catch (const Error& e) {
-      ADD_FAILURE() << u8(e.description()) << " (" << e.causeText() << ")";
-    }
-    commit.join();
-    EXPECT_EQ(committed, SQLITE_OK);
-    EXPECT_EQ(u8(makeRef<ChargeSlip>()->CurrentCreditMemo()), advanced(before, 2));
+    });
   }
 }
 
