@@ -4,7 +4,10 @@
 // and any arguments (by value, by reference, named, omitted, of any type,
 // too many or too few): invoke answers with one of IDispatch's results and
 // never throws, crashes or reads out of bounds. A failing member's error
-// comes back as exception information with a failure number. No connection
+// comes back as exception information with a failure number; a named
+// argument that names no parameter of the member (a negative index, as a
+// misspelt name gives, or one past the list) is refused before the member
+// runs, never taken for a positional one. No connection
 // is opened, so members that need the database fail at their first command;
 // InitConnect is left out, since a fuzzed connection string must not reach
 // a real file or network.
@@ -82,6 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!isKnownResult(r.hr)) std::abort();
   if (r.hr == au::kDispException && r.exception.scode >= 0) std::abort();
   if (!r.ok() && r.value.type() != VarType::Empty) std::abort();
+  if (const au::Member* member = au::findMember(info, id)) {
+    const auto params = static_cast<std::int32_t>(member->params.size());
+    for (const au::Argument& a : args) {
+      const bool namesNone = a.isNamed() && (a.parameterIndex() < 0 || a.parameterIndex() >= params);
+      if (namesNone && (r.hr == au::kOk || r.hr == au::kDispException)) std::abort();
+    }
+  }
   (void)au::clientErrorNumber(r.hr);
 
   object.reset();

@@ -524,12 +524,52 @@ void lateBoundDetails(const Library& lib) {
   expect(hr == DISP_E_PARAMNOTFOUND && argErr == 0, "a named argument beyond the parameters: " + hex(hr));
   for (VARIANT& a : named) VariantClear(&a);
 
+  // A named DISPID that names no parameter of the member (DISPID_UNKNOWN is
+  // what GetIDsOfNames gives a misspelt name) is refused at its rgvarg
+  // index, and the member does not run: its value must not land in the
+  // next parameter in line. DISPID_PROPERTYPUT names the value of a put,
+  // once, and nothing else.
+  const DISPID drugName = idOf(drug.get(), {L"DrugName"});
+  struct NamedCase {
+    const char* what;
+    DISPID member;
+    WORD flags;
+    std::vector<DISPID> named;  // of rgvarg[0], rgvarg[1], ...; one positional "260101" follows for a method
+    UINT argErr;
+  };
+  const DISPID listChargeSlip = idOf(drug.get(), {L"ListChargeSlip"});
+  const NamedCase namedCases[] = {
+      {"DISPID_UNKNOWN", listChargeSlip, DISPATCH_METHOD, {DISPID_UNKNOWN}, 0},
+      {"DISPID -7", listChargeSlip, DISPATCH_METHOD, {-7}, 0},
+      {"DISPID_PROPERTYPUT on a method", listChargeSlip, DISPATCH_METHOD, {DISPID_PROPERTYPUT}, 0},
+      {"DISPID_PROPERTYPUT twice on a put", drugName, DISPATCH_PROPERTYPUT, {DISPID_PROPERTYPUT, DISPID_PROPERTYPUT}, 1},
+      {"DISPID_UNKNOWN beside a put's value", drugName, DISPATCH_PROPERTYPUT, {DISPID_PROPERTYPUT, DISPID_UNKNOWN}, 1},
+  };
+  for (const NamedCase& c : namedCases) {
+    std::vector<VARIANT> rgvarg;
+    for (size_t i = 0; i < c.named.size(); ++i) rgvarg.push_back(bstrVariant(L"2"));
+    if (c.flags == DISPATCH_METHOD) rgvarg.push_back(bstrVariant(L"260101"));
+    std::vector<DISPID> ids = c.named;
+    DISPPARAMS cp{rgvarg.data(), ids.data(), static_cast<UINT>(rgvarg.size()), static_cast<UINT>(ids.size())};
+    argErr = 99;
+    hr = drug->Invoke(c.member, IID_NULL, 0, c.flags, &cp, &result, nullptr, &argErr);
+    expect(hr == DISP_E_PARAMNOTFOUND && argErr == c.argErr && result.vt == VT_EMPTY,
+           std::string("a named argument of ") + c.what + " is refused: " + hex(hr) + ", puArgErr " +
+               std::to_string(argErr));
+    VariantClear(&result);
+    for (VARIANT& a : rgvarg) VariantClear(&a);
+  }
+  VARIANT unchanged;
+  expect(lateGet(drug.get(), drugName, unchanged) == S_OK && unchanged.vt == VT_BSTR &&
+             textOf(unchanged.bstrVal).empty(),
+         "a refused put stores nothing");
+  VariantClear(&unchanged);
+
   // A let whose value is a reference to the caller's variable.
   BSTR caller = SysAllocString(L"by reference");
   VARIANT value = byRef(VT_BSTR, &caller);
   DISPID put = DISPID_PROPERTYPUT;
   DISPPARAMS pp{&value, &put, 1, 1};
-  const DISPID drugName = idOf(drug.get(), {L"DrugName"});
   expect(drug->Invoke(drugName, IID_NULL, 0, DISPATCH_PROPERTYPUT, &pp, nullptr, nullptr, nullptr) == S_OK,
          "let through a VT_BYREF value");
   VARIANT back;

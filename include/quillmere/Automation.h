@@ -120,8 +120,12 @@ class QUILLMERE_API Argument {
     return a;
   }
   // The argument of a parameter named by the index that getIDsOfNames gave.
+  // Any index marks the argument as named, also one that names no parameter
+  // (kDispIdUnknown for a name getIDsOfNames did not know): invoke refuses
+  // those, rather than taking the value for the next positional one.
   Argument& named(std::int32_t parameterIndex) {
     param_ = parameterIndex;
+    named_ = true;
     return *this;
   }
   // An omitted argument in the middle of a list ("obj.M a, , c").
@@ -129,13 +133,14 @@ class QUILLMERE_API Argument {
 
   const Variant& value() const noexcept { return ref_ ? *ref_ : own_; }
   bool isByRef() const noexcept { return ref_ != nullptr; }
-  bool isNamed() const noexcept { return param_ >= 0; }
+  bool isNamed() const noexcept { return named_; }
   std::int32_t parameterIndex() const noexcept { return param_; }
 
  private:
   Variant own_;
   Variant* ref_ = nullptr;
   std::int32_t param_ = -1;
+  bool named_ = false;
 };
 
 // The error information a failing member delivers (EXCEPINFO).

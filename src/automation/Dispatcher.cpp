@@ -137,7 +137,7 @@ InvokeResult dispatch(const ClassInfo& info, Object& self, DispId id, InvokeKind
   for (std::size_t i = 0; i < positional; ++i) source[i] = static_cast<int>(i);
   for (std::size_t i = positional + (put ? 1 : 0); i < args.size(); ++i) {
     const std::int32_t p = args[i].parameterIndex();
-    if (!args[i].isNamed() || p >= static_cast<std::int32_t>(params.size()) || source[p] >= 0)
+    if (!args[i].isNamed() || p < 0 || p >= static_cast<std::int32_t>(params.size()) || source[p] >= 0)
       return failure(kDispParamNotFound, static_cast<std::int32_t>(i));
     source[p] = static_cast<int>(i);
   }

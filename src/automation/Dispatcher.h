@@ -9,7 +9,8 @@
 //  2. the requested kind selects one of its slots, else DISP_E_MEMBERNOTFOUND;
 //  3. the arguments are matched to the parameters, positional ones first,
 //     then named ones by parameter index: too many give
-//     DISP_E_BADPARAMCOUNT, a named index outside the list or given twice
+//     DISP_E_BADPARAMCOUNT, a named index outside the list (a negative
+//     one too, such as DISPID_UNKNOWN for a misspelt name) or given twice
 //     DISP_E_PARAMNOTFOUND; a let or set takes its value as the last
 //     positional argument;
 //  4. an omitted parameter (absent, or passed as missing) receives its

@@ -201,11 +201,40 @@ TEST_F(DispatcherTest, NamedArgumentsFillTheirParameters) {
   EXPECT_EQ(widget->received[2], Variant(false));
   EXPECT_EQ(widget->received[4], Variant(u"XX"));
 
-  InvokeResult r = call(u"Describe", kMethod, {Variant(u"a"), Argument(true).named(9)});
-  EXPECT_EQ(r.hr, kDispParamNotFound);
-  EXPECT_EQ(r.argError, 1);
-  EXPECT_EQ(call(u"Describe", kMethod, {Variant(u"a"), Argument(Variant(u"b")).named(0)}).hr,
-            kDispParamNotFound);
+}
+
+// A name the client misspelt comes back from getIDsOfNames as
+// kDispIdUnknown; passed on, it must not serve the next parameter in line.
+TEST_F(DispatcherTest, ANamedArgumentThatNamesNoParameterIsRefusedAndTheMemberDoesNotRun) {
+  struct Case {
+    const char* what;
+    const char16_t* member;
+    InvokeKind kind;
+    std::vector<Argument> args;
+    std::int32_t argError;
+  };
+  const std::vector<Case> cases = {
+      {"an unknown name", u"Describe", kMethod, {Variant(u"a"), Argument(Variant(u"2")).named(kDispIdUnknown)}, 1},
+      {"another negative index", u"Describe", kMethod, {Variant(u"a"), Argument(Variant(u"2")).named(-7)}, 1},
+      {"an unknown name after a good one", u"Describe", kMethod,
+       {Variant(u"a"), Argument(false).named(2), Argument(true).named(kDispIdUnknown)}, 2},
+      {"an index past the parameters", u"Describe", kMethod, {Variant(u"a"), Argument(true).named(9)}, 1},
+      {"the index just past them", u"Describe", kMethod, {Variant(u"a"), Argument(true).named(5)}, 1},
+      {"a positional one named again", u"Describe", kMethod, {Variant(u"a"), Argument(Variant(u"b")).named(0)}, 1},
+      {"one named twice", u"Describe", kMethod,
+       {Variant(u"a"), Argument(false).named(2), Argument(true).named(2)}, 2},
+      {"an unknown name beside a let's value", u"Name", kLet,
+       {Variant(u"x"), Argument(Variant(u"y")).named(kDispIdUnknown)}, 1},
+  };
+  for (const Case& c : cases) {
+    widget->received.clear();
+    InvokeResult r = invoke(*widget, idOfName(*widget, c.member), c.kind, c.args);
+    EXPECT_EQ(r.hr, kDispParamNotFound) << c.what;
+    EXPECT_EQ(r.argError, c.argError) << c.what;
+    EXPECT_EQ(r.errorNumber(), 448) << c.what;
+    EXPECT_TRUE(widget->received.empty()) << c.what;
+    EXPECT_TRUE(widget->Name().empty()) << c.what;
+  }
 }
 
 TEST_F(DispatcherTest, ArgumentsOfOtherTypesAreConvertedToTheParameterType) {

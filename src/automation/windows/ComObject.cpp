@@ -184,9 +184,21 @@ struct NaturalArgs {
   std::vector<UINT> origin;
 };
 
+// Whether the request reaches a let or set of the member: only there does
+// an argument named DISPID_PROPERTYPUT stand for the new value.
+bool selectsPut(const ClassInfo* info, DISPID id, InvokeKind kind) {
+  const automation::Member* member = info ? automation::findMember(*info, id) : nullptr;
+  const automation::Slot* slot = member ? member->slotFor(kind) : nullptr;
+  return slot && (slot->kind == InvokeKind::PropertyLet || slot->kind == InvokeKind::PropertySet);
+}
+
 // Raises Error 13 (with the failing rgvarg index in bad) for a value the
-// component cannot take.
-NaturalArgs naturalOrder(const DISPPARAMS& p, UINT& bad) {
+// component cannot take. Every named argument but the new value of a put
+// goes on named by the DISPID the client gave, whatever it is, so that the
+// dispatcher refuses one that names no parameter (DISPID_UNKNOWN for a
+// misspelt name, DISPID_PROPERTYPUT on a method or given twice) instead of
+// its value landing in another parameter.
+NaturalArgs naturalOrder(const DISPPARAMS& p, bool put, UINT& bad) {
   NaturalArgs n;
   const UINT named = p.cNamedArgs;
   for (UINT i = p.cArgs; i-- > named;) {
@@ -194,14 +206,16 @@ NaturalArgs naturalOrder(const DISPPARAMS& p, UINT& bad) {
     n.args.emplace_back(variantOf(p.rgvarg[i]));
     n.origin.push_back(i);
   }
-  for (UINT i = 0; i < named; ++i) {
-    if (p.rgdispidNamedArgs[i] != DISPID_PROPERTYPUT) continue;
-    bad = i;
-    n.args.emplace_back(variantOf(p.rgvarg[i]));
-    n.origin.push_back(i);
+  UINT value = named;
+  for (UINT i = 0; put && i < named && value == named; ++i)
+    if (p.rgdispidNamedArgs[i] == DISPID_PROPERTYPUT) value = i;
+  if (value < named) {
+    bad = value;
+    n.args.emplace_back(variantOf(p.rgvarg[value]));
+    n.origin.push_back(value);
   }
   for (UINT i = 0; i < named; ++i) {
-    if (p.rgdispidNamedArgs[i] == DISPID_PROPERTYPUT) continue;
+    if (i == value) continue;
     bad = i;
     Argument a(variantOf(p.rgvarg[i]));
     a.named(p.rgdispidNamedArgs[i]);
@@ -325,7 +339,7 @@ HRESULT STDMETHODCALLTYPE objInvoke(ComObject* self, DISPID id, REFIID iid, LCID
     UINT bad = 0;
     NaturalArgs args;
     try {
-      args = naturalOrder(p, bad);
+      args = naturalOrder(p, selectsPut(self->info, id, kind), bad);
     } catch (const Error&) {
       if (argError) *argError = bad;
       return DISP_E_TYPEMISMATCH;
