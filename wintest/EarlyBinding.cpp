@@ -825,6 +825,23 @@ void returnedList(const Library& lib, Slots& drug) {
   expect(fieldSlots.call(L"_NewEnum", {byRef(VT_DISPATCH, &enumPtr)}) == S_OK && enumPtr,
          "_NewEnum through its slot");
   if (!enumPtr) return;
+  // The library has no class for the enumerator: it gives no type
+  // information, and says so, while Fields, which the library describes,
+  // gives its own.
+  struct TypeInfoCase {
+    const char* what;
+    IDispatch* object;
+    UINT count;
+  };
+  for (const TypeInfoCase& c : {TypeInfoCase{"the enumerator", enumPtr, 0}, TypeInfoCase{"Fields", fieldsPtr, 1}}) {
+    UINT count = 99;
+    ComPtr<ITypeInfo> info;
+    const HRESULT counted = c.object->GetTypeInfoCount(&count);
+    const HRESULT got = c.object->GetTypeInfo(0, 0, info.put());
+    expect(counted == S_OK && count == c.count && (count == 1) == (got == S_OK && info),
+           std::string(c.what) + ": GetTypeInfoCount " + std::to_string(count) + " and GetTypeInfo " + hex(got) +
+               " agree");
+  }
   ComPtr<IEnumVARIANT> enumerator;
   enumPtr->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(enumerator.put()));
   enumPtr->Release();

@@ -292,16 +292,19 @@ ULONG STDMETHODCALLTYPE objRelease(ComObject* self) {
   return left;
 }
 
-HRESULT STDMETHODCALLTYPE objGetTypeInfoCount(ComObject*, UINT* count) {
+// An object whose class the library does not describe (an enumerator) has
+// no type information to give, and says so, rather than promising some that
+// GetTypeInfo cannot find.
+HRESULT STDMETHODCALLTYPE objGetTypeInfoCount(ComObject* self, UINT* count) {
   if (!count) return E_POINTER;
-  *count = typeLibrary() ? 1 : 0;
+  *count = !IsEqualGUID(self->iid, IID_NULL) && typeLibrary() ? 1 : 0;
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE objGetTypeInfo(ComObject* self, UINT index, LCID, ITypeInfo** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (index != 0) return DISP_E_BADINDEX;
+  if (index != 0 || IsEqualGUID(self->iid, IID_NULL)) return DISP_E_BADINDEX;
   ITypeLib* library = typeLibrary();
   if (!library) return TYPE_E_CANTLOADLIBRARY;
   return library->GetTypeInfoOfGuid(self->iid, out);
