@@ -23,7 +23,8 @@
 //     apartment through the proxy of the registered type library;
 //   - one IUnknown per object, and DllCanUnloadNow answering S_OK once the
 //     last reference and the last lock are gone (the second thread's module
-//     data included).
+//     data included, and module data that an object without a root made
+//     anew, which keeps the DLL mapped until its thread ends).
 // Prints a FAIL line per failed check and "comclient (N-bit): N passed,
 // N failed"; exits 1 on any failure.
 #include <windows.h>
@@ -1094,6 +1095,89 @@ void crossApartment(const Library& lib) {
 }
 
 
+// Runs a member late bound, with its arguments last first, and drops the
+// result.
+HRESULT runMember(IUnknown* object, const std::wstring& name, std::vector<VARIANT> rgvarg = {}) {
+  ComPtr<IDispatch> d;
+  object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(d.put()));
+  if (!d) return E_NOINTERFACE;
+  DISPPARAMS p{rgvarg.data(), nullptr, static_cast<UINT>(rgvarg.size()), 0};
+  VARIANT result;
+  VariantInit(&result);
+  const HRESULT hr = d->Invoke(idOf(d.get(), {name}), IID_NULL, 0, DISPATCH_METHOD, &p, &result, nullptr, nullptr);
+  VariantClear(&result);
+  for (VARIANT& a : rgvarg) VariantClear(&a);
+  return hr;
+}
+
+// A thread whose module data a lone ChargeSlip made; it leaves its
+// apartment once the object is gone and ends only when told to.
+struct HeldModuleData {
+  const Library* lib;
+  HANDLE released;
+  HANDLE end;
+};
+
+DWORD WINAPI holdModuleData(void* p) {
+  auto& held = *static_cast<HeldModuleData*>(p);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  {
+    ComPtr<IUnknown> slip = create(held.lib->classOfInterface.at(L"_ChargeSlip"));
+    if (slip) runMember(slip.get(), L"CurrentCashChargeSlip");
+  }
+  CoUninitialize();
+  SetEvent(held.released);
+  WaitForSingleObject(held.end, INFINITE);
+  return 0;
+}
+
+// What a thread's module data holds is no client's: once a rootless object
+// that made it anew is released, the DLL may go; and it stays mapped, the
+// module data with it, until the threads that have some end.
+void moduleDataIsNoClientsObject(const Library& lib, CanUnload canUnload, HMODULE dll,
+                                 const std::wstring& dllPath) {
+  {
+    ComPtr<IUnknown> slip = create(lib.classOfInterface.at(L"_ChargeSlip"));
+    expect(slip && FAILED(runMember(slip.get(), L"CurrentCashChargeSlip")),
+           "a lone ChargeSlip's number fails unconnected");
+  }
+  expect(canUnload() == S_OK, "DllCanUnloadNow: S_OK after a lone ChargeSlip that ran a member");
+  {
+    ComPtr<IUnknown> drug;
+    {
+      ComPtr<IUnknown> root = create(lib.classOfInterface.at(L"_clsDrug"));
+      ComPtr<IDispatch> rootDispatch;
+      if (root) root->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(rootDispatch.put()));
+      VARIANT child;
+      if (rootDispatch && lateGet(root.get(), idOf(rootDispatch.get(), {L"Drug"}), child) == S_OK &&
+          child.vt == VT_DISPATCH && child.pdispVal)
+        child.pdispVal->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(drug.put()));
+      VariantClear(&child);
+    }
+    expect(drug && FAILED(runMember(drug.get(), L"ListChargeSlip", {bstrVariant(L"260101")})),
+           "a Drug that outlived its root lists, unconnected");
+  }
+  expect(canUnload() == S_OK, "DllCanUnloadNow: S_OK after a Drug that outlived its root");
+
+  HeldModuleData held{&lib, CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE thread = held.released && held.end ? CreateThread(nullptr, 0, &holdModuleData, &held, 0, nullptr) : nullptr;
+  expect(thread != nullptr, "a thread that keeps its module data");
+  if (thread) {
+    WaitForSingleObject(held.released, INFINITE);
+    expect(canUnload() == S_OK, "DllCanUnloadNow: S_OK while another thread keeps module data");
+    // COM's reference and this program's go; the threads' module data, this
+    // one's and the other's, keep the DLL mapped.
+    CoFreeUnusedLibrariesEx(0, 0);
+    FreeLibrary(dll);
+    expect(GetModuleHandleW(dllPath.c_str()) == dll, "the DLL stays mapped while threads keep module data");
+    SetEvent(held.end);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  if (held.released) CloseHandle(held.released);
+  if (held.end) CloseHandle(held.end);
+}
+
 void unloading(const Library& lib, CanUnload canUnload) {
   expect(canUnload() == S_OK, "DllCanUnloadNow: S_OK once everything is released");
   if (HANDLE t = CreateThread(nullptr, 0, &moduleDataOnly, const_cast<Library*>(&lib), 0, nullptr)) {
@@ -1150,6 +1234,8 @@ int wmain(int argc, wchar_t** argv) {
       everyProperty(lib);
       mainJobs(lib, argv[2]);
       unloading(lib, canUnload);
+      // Last: it lets go of the DLL.
+      moduleDataIsNoClientsObject(lib, canUnload, dll, argv[1]);
     }
   }
   CoUninitialize();

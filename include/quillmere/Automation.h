@@ -250,7 +250,8 @@ struct QUILLMERE_API MemberDescription {
 QUILLMERE_API std::vector<MemberDescription> describeMembers(const Object& object);
 QUILLMERE_API std::vector<MemberDescription> describeMembers(TextView progIdOrClsid);
 
-// Objects of the component alive in this process (DllCanUnloadNow).
+// Objects of the component alive in this process, those that only the
+// threads' module data holds included.
 QUILLMERE_API long liveObjects() noexcept;
 
 }  // namespace quillmere::automation

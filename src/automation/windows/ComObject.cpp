@@ -9,6 +9,7 @@
 // failing argument is reported where the client put it.
 #include "ComObject.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -75,6 +76,9 @@ namespace {
 
 std::mutex g_wrappersMutex;
 std::unordered_map<const Object*, ComObject*> g_wrappers;
+// From a wrapper's making until its object has been released, so that no
+// release still running in this DLL's code is counted as gone.
+std::atomic<long> g_liveWrappers{0};
 
 HRESULT STDMETHODCALLTYPE errQueryInterface(ErrorInfoFace* self, REFIID iid, void** out) {
   return objQueryInterface(self->owner, iid, out);
@@ -246,6 +250,7 @@ IDispatch* wrapObject(const RefPtr<Object>& object) {
     delete w;
     throw;
   }
+  g_liveWrappers.fetch_add(1);
   return reinterpret_cast<IDispatch*>(w);
 }
 
@@ -288,9 +293,14 @@ ULONG STDMETHODCALLTYPE objRelease(ComObject* self) {
   }
   // Outside the lock: releasing the object may release its children, and
   // their wrappers' owners may be anywhere.
-  if (left == 0) delete self;
+  if (left == 0) {
+    delete self;
+    g_liveWrappers.fetch_sub(1);
+  }
   return left;
 }
+
+long liveWrappers() noexcept { return g_liveWrappers.load(); }
 
 // An object whose class the library does not describe (an enumerator) has
 // no type information to give, and says so, rather than promising some that

@@ -46,6 +46,9 @@ inline automation::Guid guidOf(const GUID& g) noexcept {
 
 // A reference of the caller's own to the object's wrapper; null for null.
 IDispatch* wrapObject(const RefPtr<Object>& object);
+// The wrappers alive: the objects that clients hold, each counted until its
+// release has finished.
+long liveWrappers() noexcept;
 // The component object behind a wrapper of this module; null for anything
 // else (another program's object, a null pointer).
 RefPtr<Object> unwrapObject(IUnknown* unknown) noexcept;

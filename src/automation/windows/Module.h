@@ -14,8 +14,8 @@ HMODULE moduleHandle() noexcept;
 std::wstring modulePath();
 
 // IClassFactory::LockServer counts, and so does every class factory a client
-// holds; DllCanUnloadNow refuses while any lock or any object of the
-// component is alive.
+// holds; DllCanUnloadNow refuses while any lock is held or a client holds
+// any object of the component.
 void lockServer(bool lock) noexcept;
 
 }  // namespace quillmere::com
