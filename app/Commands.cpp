@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CheckDb.h"
@@ -280,7 +281,10 @@ std::vector<Command> builtInCommands() {
                 {{"replace", "", "replace an existing file"}}, "quillmere create-db ./inventory.db",
                 "Fails when the file exists, unless --replace is given. PATH is a file: ':memory:', which a\n"
                 "connection string reads as a database in memory, is refused.", ValueKind::Path},
-               false, createDb});
+               false, createDb, {},
+               [](const Args& a) {
+                 return madeChange("the demo Inventory database was created at " + a.positional(0));
+               }});
   c.push_back({{"lookup", "Look an item up at a location with its stock, price, generic name and classification",
                 {"ITEM"}, 1,
                 {{"location", "CODE", "stock location (default 20)", ValueKind::Text, false, 'l'},
@@ -360,13 +364,21 @@ std::vector<Command> builtInCommands() {
                true, numbers});
   c.push_back({{"advance", "Advance the counter of a document series", {"SERIES"}, 1, {},
                 "quillmere advance dispensing", "SERIES is one of " + seriesNames() + "."},
-               true, advance});
+               true, advance, {},
+               [](const Args& a) {
+                 return madeChange("the " + a.positional(0) + " counter was advanced and stays advanced: do not "
+                                   "advance it again");
+               }});
   c.push_back({{"revoke", "Revoke a pending request", {"REFNUM"}, 1, {{"user", "USERID", "who revokes it"}},
                 "quillmere revoke RF-7002 --user pharm.cruz"},
                true, [](const Args& a, Session&, Output& out) {
                  drug()->RevokePendingRequest(arg(a, 0), opt(a, "user"));
                  out.message("Revoked " + a.positional(0));
                  return 0;
+               },
+               {},
+               [](const Args& a) {
+                 return madeChange("the request " + a.positional(0) + " was revoked and stays revoked");
                }});
   addMemberCommands(c);
   addDatabaseCommands(c);
@@ -427,6 +439,8 @@ std::vector<std::string> splitList(const std::string& list) {
 }
 
 }  // namespace
+
+Change madeChange(std::string words) { return {DatabaseChange::Made, std::move(words)}; }
 
 CommandRegistration::CommandRegistration(std::function<Command()> make) { registered().push_back(std::move(make)); }
 
@@ -494,7 +508,9 @@ int run(const ParsedLine& line, Session& session) {
       if (invalidUtf8At(cs)) throw UsageError("the connection string is not valid UTF-8", command.syntax.name);
       root()->InitConnect(fromUtf8(cs));
     }
-    return command.run(args, session, out);
+    const int code = command.run(args, session, out);
+    if (code == 0 && command.changes) session.changed = command.changes(args);
+    return code;
   } catch (const UsageError& e) {
     printUsageError(std::cerr, session.json, e.what(), usageLine(command.syntax), command.syntax.name);
     return kExitUsage;

@@ -1,9 +1,10 @@
 // The subcommands of the command-line host.
 //
 // A command is one Command value: its syntax (which drives parsing, --help,
-// the completion and the man page), whether it needs the connection, and
-// its body. The built-in ones are listed in Commands.cpp; a command in a
-// file of its own registers itself with one statement at namespace scope:
+// the completion and the man page), whether it needs the connection, its
+// body and, for one that changes the database, what its success changed.
+// The built-in ones are listed in Commands.cpp; a command in a file of its
+// own registers itself with one statement at namespace scope:
 //
 //   const CommandRegistration checkDb{[] { return Command{{"check-db", ...}, true, body}; }};
 //
@@ -20,11 +21,22 @@
 
 namespace quillmere::cli {
 
+// What a run changed in the database. Said where the output of a run that
+// succeeded cannot be written: told only that the run failed, a person or a
+// script would post the entry, or advance the counter, a second time.
+struct Change {
+  DatabaseChange kind = DatabaseChange::None;
+  std::string words;  // what was done and stays done, for the one who might run it again
+};
+
+Change madeChange(std::string words);
+
 struct Session {
   bool json = false;
   bool interactive = false;  // may stop for Enter after a warning
   std::optional<std::string> connection;  // --connect
   std::vector<std::string> warnings;  // the messages the component showed
+  Change changed;  // once the command has succeeded
 };
 
 struct Command {
@@ -34,6 +46,8 @@ struct Command {
   // A list: the columns people see by default (--columns chooses others,
   // --csv writes CSV); the command gets those two options.
   std::vector<std::string> columns = {};
+  // Null for a command that only reads.
+  std::function<Change(const Args&)> changes = {};
 };
 
 struct CommandRegistration {

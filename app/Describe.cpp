@@ -1,11 +1,14 @@
 // Records and subcommands read off the automation member tables.
 #include "Describe.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include "quillmere/Automation.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Recordset.h"
+#include "quillmere/Text.h"
 
 namespace quillmere::cli {
 
@@ -67,7 +70,7 @@ ValueKind kindOf(const au::ParameterDescription& p) {
 // of its parameter's type, and omits the rest, so the member's own defaults
 // apply.
 Command memberCommand(std::string name, std::string summary, const char16_t* member, std::string example,
-                      const std::string& done) {
+                      const std::string& done, const std::string& changed) {
   au::MemberDescription m = drugMember(member);
   CommandSyntax syntax{std::move(name), std::move(summary), {}, 0, {}, std::move(example),
                        "Numbers are plain decimals with a period (2, 0.5, -1); dates are YYYY-MM-DD or\n"
@@ -100,7 +103,8 @@ Command memberCommand(std::string name, std::string summary, const char16_t* mem
             au::callByName(*drug, m.name, au::InvokeKind::Method, args);
             out.message(done);
             return 0;
-          }};
+          },
+          {}, [changed](const Args&) { return madeChange(changed); }};
 }
 
 // An argument of `call`: text, which the dispatcher converts to the
@@ -145,10 +149,39 @@ Variant invokeNamed(Object& object, const Text& name, au::InvokeKind kind, const
   throw std::logic_error("a failed invocation succeeded when repeated");
 }
 
-int call(const Args& a, Session&, Output& out) {
+Text classOf(const Args& a) {
   Text progId = fromUtf8(a.positional(0));
   if (progId.find(u'.') == Text::npos) progId = u"Quillmere." + progId;
-  RefPtr<Object> object = au::createObject(progId);
+  return progId;
+}
+
+// The component's methods that only read the database. Its properties are
+// plain storage, and a let of `call` sets one on a fresh object.
+bool onlyReads(const Args& a) {
+  static constexpr const char16_t* kReadingMethods[] = {
+      u"InitConnect", u"SearchDrug", u"Search", u"List", u"ListProfile", u"ListProfileGeneric", u"ListUnitDose",
+      u"ListChargeSlip", u"ListChargeSlipCSR", u"ListPostedDrugs", u"ListPostedCSR", u"ListPendingRequests",
+      u"QuantityIssued", u"QuantityIssuedCSR", u"NextCashChargeSlip", u"NextVerOrudChargeSlip",
+      u"NextDispensingChargeSlip", u"CurrentCashChargeSlip", u"CurrentVerOrudChargeSlip",
+      u"CurrentDispensingChargeSlip", u"CurrentCreditMemo", u"CurrentAdjustmentSlip", u"CurrentCSRChargeSlip",
+      u"CurrentCSRCashSlip"};
+  if (a.flag("let")) return true;
+  const Text member = fromUtf8(a.positional(1));
+  for (const au::MemberDescription& m : au::describeMembers(classOf(a)))
+    if (equalsIgnoreCase(m.name, member) && m.isProperty()) return true;
+  return std::any_of(std::begin(kReadingMethods), std::end(kReadingMethods),
+                     [&](const char16_t* name) { return equalsIgnoreCase(member, name); });
+}
+
+// Any other member may have changed the database, and the host cannot tell
+// whether it did.
+Change callChanges(const Args& a) {
+  if (onlyReads(a)) return {};
+  return {DatabaseChange::Perhaps, "whatever the call changed in the database stays changed"};
+}
+
+int call(const Args& a, Session&, Output& out) {
+  RefPtr<Object> object = au::createObject(classOf(a));
   if (!object) throw UsageError("no class answers to '" + a.positional(0) + "'");
 
   au::InvokeKind kind = au::InvokeKind::Method | au::InvokeKind::PropertyGet;
@@ -197,12 +230,14 @@ void addMemberCommands(std::vector<Command>& commands) {
                                    "quillmere process" + common +
                                        " --ref-num RF-7001 --quantity 3 --quantity-issued 3 --quantity-rec 0"
                                        " --amount 255 --request-num RQ-5230",
-                                   "Processed the request"));
+                                   "Processed the request",
+                                   "the request was processed and stays processed: do not process it again"));
   commands.push_back(memberCommand("stock-card", "Post a stock-card entry (AppendStockCard)", u"AppendStockCard",
                                    "quillmere stock-card" + common +
                                        " --ref-num PH10460 --quantity 2 --quantity-rec 0 --amount 170 --shift 1"
                                        " --post-or-return -1",
-                                   "Posted the stock-card entry"));
+                                   "Posted the stock-card entry",
+                                   "the stock-card entry was posted and stays posted: do not post it again"));
   commands.push_back({{"call", "Call any member of any class by name (late binding)", {"CLASS", "MEMBER", "ARG..."}, 2,
                        {{"let", "", "assign the argument to the property and read it back"},
                         {"csv", "", "CSV instead of a table, when the member returns a result set"}},
@@ -210,7 +245,7 @@ void addMemberCommands(std::vector<Command>& commands) {
                        "Arguments are text, converted to each parameter's type as an automation client's\n"
                        "would be; @null, @empty and @omit stand for Null, Empty and a left-out argument;\n"
                        "@@x is the text @x."},
-                      true, call});
+                      true, call, {}, callChanges});
 }
 
 }  // namespace quillmere::cli

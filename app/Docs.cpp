@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Args.h"
 #include "Commands.h"
@@ -135,9 +136,18 @@ std::string manPage() {
     for (const auto& e : c.syntax.examples()) out << roff(e) << "\n";
     out << ".fi\n.RE\n";
   }
+  std::vector<std::string> changing;
+  for (const auto& c : commands())
+    if (c.changes) changing.push_back(c.syntax.name);
   out << ".SH EXIT STATUS\n"
          "0 done, 1 the component reported an error (with its cause on a second line) or the output\n"
          "could not be written (a full disk, a closed descriptor), 2 bad usage, 3 a lookup found nothing.\n"
+         ".PP\n"
+      << roff("When the output of a command that changes the database (" + join(changing, ", ") +
+              ") cannot be written after the command succeeded, the error says that its change was made "
+              "and stays made, so that nobody makes it again; in JSON, \"databaseChanged\" is true (null "
+              "for a call, which may have changed it), and false after a command that only reads.")
+      << "\n"
          ".SH ENVIRONMENT\n"
          ".TP\n.B QUILLMERE_CONNECT\nThe connection string when \\fB\\-\\-connect\\fR is not given.\n"
          ".TP\n.B XDG_DATA_HOME\nWithout a connection string the demo database is "

@@ -470,7 +470,7 @@ std::size_t terminalColumns() {
   return 80;
 }
 
-void printError(std::ostream& err, bool json, const Error& e) {
+void printError(std::ostream& err, bool json, const Error& e, std::optional<DatabaseChange> change) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(e.number()));
   const ErrorCause* cause = e.cause();
@@ -483,6 +483,9 @@ void printError(std::ostream& err, bool json, const Error& e) {
           << ",\"message\":" << jsonString(toUtf8(cause->message)) << ",\"source\":" << jsonString(toUtf8(cause->source))
           << ",\"sqlState\":" << (cause->sqlState.empty() ? "null" : jsonString(cause->sqlState))
           << ",\"nativeError\":" << cause->nativeError << '}';
+    if (change)
+      err << ",\"databaseChanged\":"
+          << (*change == DatabaseChange::Made ? "true" : *change == DatabaseChange::Perhaps ? "null" : "false");
     err << "}}\n";
   } else {
     // A driver's diagnostics come one record a line: each goes on a line of

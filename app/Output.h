@@ -9,6 +9,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,10 +90,15 @@ class Output {
 // The columns of the terminal on standard output, or 0 when it is not one.
 std::size_t terminalColumns();
 
+// Whether a run changed the database: told with the one failure that can
+// come after a change was made, output that cannot be written.
+enum class DatabaseChange { None, Made, Perhaps };
+
 // "Error 3709 (0x00000E7D) from <source>: <description>", then
 // "cause: <why>" when the error keeps one, for people; for JSON an object
-// with number, hex, source, description and Cause.
-void printError(std::ostream& err, bool json, const Error& e);
+// with number, hex, source, description and Cause, and databaseChanged
+// (false, true, or null for perhaps) when a change is given.
+void printError(std::ostream& err, bool json, const Error& e, std::optional<DatabaseChange> change = std::nullopt);
 // A usage error: the message, the command's short usage line and where to
 // read more; for JSON an object of kind "usage".
 void printUsageError(std::ostream& err, bool json, const std::string& message, const std::string& usage,

@@ -38,9 +38,11 @@ void checkUtf8(const std::vector<std::string>& args) {
 
 // A full disk or a closed descriptor shows only when the buffered output
 // goes out, after the command has ended: a run whose output did not arrive
-// has failed, whatever the command made of it. (A reader that went away,
-// as `| head -1` does, ends the process with SIGPIPE before this.)
-int delivered(int code, bool json) {
+// has failed, whatever the command made of it. But a posting or an advance
+// that succeeded stays made, and the error says so, lest it be run again.
+// (A reader that went away, as `| head -1` does, ends the process with
+// SIGPIPE before this.)
+int delivered(int code, bool json, const qc::Change& changed) {
   errno = 0;
   std::cout.flush();
   const bool flushed = std::fflush(stdout) == 0;
@@ -48,13 +50,15 @@ int delivered(int code, bool json) {
   if (flushed && std::cout && !std::ferror(stdout)) return code;
   std::string description = "Cannot write the output";
   if (why != 0) description += ": " + std::generic_category().message(why);
+  if (!changed.words.empty()) description += "; " + changed.words;
   constexpr std::int32_t kDeviceIoError = 57;
   qc::printError(std::cerr, json,
-                 quillmere::Error(kDeviceIoError, quillmere::kRuntimeSource, quillmere::fromUtf8(description)));
+                 quillmere::Error(kDeviceIoError, quillmere::kRuntimeSource, quillmere::fromUtf8(description)),
+                 changed.kind);
   return qc::kExitError;
 }
 
-int runLine(const qc::ParsedLine& line, bool json) {
+int runLine(const qc::ParsedLine& line, bool json, qc::Session& session) {
   // Global flags that end the run come first: they need no database.
   if (line.globals.flag("version")) {
     std::cout << "quillmere " << quillmere::libraryVersion() << "\n";
@@ -72,7 +76,6 @@ int runLine(const qc::ParsedLine& line, bool json) {
     return qc::kExitUsage;
   }
 
-  qc::Session session;
   session.json = json;
   session.connection = line.globals.option("connect");
   // A script reading JSON never wants the run to stop for Enter.
@@ -97,5 +100,7 @@ int main(int argc, char** argv) {
   }
 
   json = line.globals.flag("json");
-  return delivered(runLine(line, json), json);
+  qc::Session session;
+  const int code = runLine(line, json, session);
+  return delivered(code, json, session.changed);
 }

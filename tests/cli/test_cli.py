@@ -590,6 +590,8 @@ class ErrorsTest(Host):
                  (["--json", "numbers"], "full", "No space left on device"),
                  (["profile", "260101", "--csv"], "full", "No space left on device"),
                  (["man-page"], "full", ""), (["--help"], "full", ""),
+                 (["--json", "call", "ChargeSlip", "CurrentCreditMemo"], "full", "No space left on device"),
+                 (["call", "Drug", "SearchDrug", "AMX500"], "full", "No space left on device"),
                  (["numbers"], "closed", "Bad file descriptor"),
                  (["--json", "lookup", "AMX500"], "closed", "Bad file descriptor")]
         for args, where, why in cases:
@@ -604,9 +606,11 @@ class ErrorsTest(Host):
                     self.assertEqual(e["number"], 57)
                     self.assertIn("Cannot write the output", e["description"])
                     self.assertIn(why, e["description"])
+                    self.assertIs(e["databaseChanged"], False)
                 else:
                     self.assertRegex(err, r"^Error 57 \(0x00000039\) from Quillmere: Cannot write the output")
                     self.assertIn(why, err)
+                self.assertNotRegex(err, "stays|changed")
         # A reader that has gone away ends the run silently, as for any filter.
         read, write = os.pipe()
         os.close(read)
@@ -616,6 +620,66 @@ class ErrorsTest(Host):
         finally:
             os.close(write)
         self.assertEqual((p.returncode, p.stderr), (-signal.SIGPIPE, b""))
+
+    def test_a_change_whose_output_cannot_be_written_is_said_to_stay_made(self):
+        def scalar(query):
+            with sqlite3.connect(self.db) as c:
+                return c.execute(query).fetchone()[0]
+
+        on_hand = "SELECT OnHand FROM tbStock WHERE LocationCode = '20' AND DrugCode = 'CTX1G'"
+        new_db = os.path.join(self.dir.name, "new.db")
+        # (command line, what the error says stays done, databaseChanged, what the change moves, by how much)
+        cases = [(STOCK_CARD, "the stock-card entry was posted and stays posted: do not post it again", True,
+                  lambda: scalar(on_hand), 2),
+                 (PROCESS, "the request was processed and stays processed: do not process it again", True,
+                  lambda: scalar(on_hand), -3),
+                 (["revoke", "RF-7002", "--user", "pharm.cruz"], "the request RF-7002 was revoked and stays revoked",
+                  True, lambda: scalar("SELECT count(*) FROM tbPendingRequest WHERE Status = 'R'"), 1),
+                 (["advance", "cash"], "the cash counter was advanced and stays advanced: do not advance it again",
+                  True, lambda: scalar("SELECT Counter FROM tbDocumentCounter WHERE ColumnName = 'CashChargeSlip'"), 1),
+                 (["advance", "credit-memo"], "the credit-memo counter was advanced and stays advanced", True,
+                  lambda: scalar("SELECT Counter FROM tbDocumentCounter WHERE ColumnName = 'CreditMemo'"), 1),
+                 (["call", "ChargeSlip", "UpdateCreditMemo"], "whatever the call changed in the database stays changed",
+                  None, lambda: scalar("SELECT Counter FROM tbDocumentCounter WHERE ColumnName = 'CreditMemo'"), 1),
+                 (["create-db", new_db], "the demo Inventory database was created at " + new_db, True,
+                  lambda: os.path.exists(new_db), 1)]
+        for args, says, changed, measure, moved in cases:
+            for line in (args, ["--json"] + args):
+                with self.subTest(args=line), open("/dev/full", "wb") as full:
+                    shutil.copy(pristine_database(), self.db)
+                    if os.path.exists(new_db):
+                        os.remove(new_db)
+                    before = measure()
+                    p = subprocess.run([CLI] + line, stdin=subprocess.DEVNULL, stdout=full, stderr=subprocess.PIPE,
+                                       env=self.env)
+                    err = p.stderr.decode()
+                    self.assertEqual(p.returncode, 1, err)
+                    self.assertEqual(measure() - before, moved)
+                    description = "Cannot write the output: No space left on device; " + says
+                    if "--json" in line:
+                        e = json.loads(err)["error"]
+                        self.assertEqual((e["number"], e["databaseChanged"]), (57, changed))
+                        self.assertIn(description, e["description"])
+                    else:
+                        self.assertIn("Error 57 (0x00000039) from Quillmere: " + description, err)
+
+    def test_every_help_example_that_changes_a_database_says_so_when_its_output_cannot_be_written(self):
+        def contents():
+            with sqlite3.connect(self.db) as c:
+                return list(c.iterdump())
+
+        for _, line in help_examples():
+            with self.subTest(example=line), tempfile.TemporaryDirectory(dir=self.dir.name) as cwd, \
+                    open("/dev/full", "wb") as full:
+                shutil.copy(pristine_database(), self.db)
+                before = contents()
+                p = subprocess.run([CLI] + line.split()[1:], stdin=subprocess.DEVNULL, stdout=full,
+                                   stderr=subprocess.PIPE, env=self.env, cwd=cwd)
+                err = p.stderr.decode()
+                self.assertEqual(p.returncode, 1, err)
+                made = contents() != before or any(f.endswith(".db") for f in os.listdir(cwd))
+                # What was done follows the reason.
+                self.assertEqual("No space left on device; " in err, made, err)
 
 
 class LateBindingTest(Host):
