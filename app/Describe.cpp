@@ -93,10 +93,13 @@ Command memberCommand(std::string name, std::string summary, const char16_t* mem
                 args.push_back(au::Argument::omitted());
                 continue;
               }
+              // Each value is made in the argument's own Variant: moving a
+              // temporary one that holds a number, GCC 12 warns that the text
+              // it does not hold may be read uninitialised.
               switch (kindOf(p)) {
-                case ValueKind::Number: args.emplace_back(Variant(a.number(option))); break;
-                case ValueKind::Whole: args.emplace_back(Variant(a.whole(option, 0))); break;
-                default: args.emplace_back(Variant(fromUtf8(*value))); break;
+                case ValueKind::Number: args.emplace_back(a.number(option)); break;
+                case ValueKind::Whole: args.emplace_back(a.whole(option, 0)); break;
+                default: args.emplace_back(fromUtf8(*value)); break;
               }
             }
             RefPtr<Object> drug = au::createObject(u"Quillmere.Drug");
