@@ -275,17 +275,40 @@ class KeywordList {
   std::vector<std::pair<Text, Text>> entries_;
 };
 
+// A key FreeTDS must be told besides the string's own, and the key of the
+// string it stands in for.
+struct FreeTdsAddition {
+  const char16_t* key;
+  const char16_t* value;
+  const char16_t* replaces;
+};
+
 // A version, unless the data source or the string names one, and FreeTDS's
-// word for an encryption the string demands.
-void giveFreeTdsVersionAndEncryption(KeywordList& keywords, bool dataSourceNamesVersion) {
-  if (!dataSourceNamesVersion && !namesTdsVersion(keywords.get({u"TDS_Version", u"TDS Version"}))) {
-    keywords.erase(u"TDS Version");
-    keywords.set(u"TDS_Version", kDefaultTdsVersion);
+// word for an encryption the string demands. `keys` is the string's keys
+// (a ConnectionString or a KeywordList).
+template <class Keys>
+std::vector<FreeTdsAddition> freeTdsAdditions(const Keys& keys, bool dataSourceNamesVersion) {
+  std::vector<FreeTdsAddition> add;
+  if (!dataSourceNamesVersion && !namesTdsVersion(keys.get({u"TDS_Version", u"TDS Version"})))
+    add.push_back({u"TDS_Version", kDefaultTdsVersion, u"TDS Version"});
+  if (!keys.get({u"Encryption"}) && demandsEncryption(keys.get({u"Encrypt"})))
+    add.push_back({u"Encryption", u"require", u"Encrypt"});
+  return add;
+}
+
+// A rewritten string says it once, in place of what it stands in for.
+void giveFreeTdsAdditions(KeywordList& keywords, bool dataSourceNamesVersion) {
+  for (const FreeTdsAddition& a : freeTdsAdditions(keywords, dataSourceNamesVersion)) {
+    keywords.erase(a.replaces);
+    keywords.set(a.key, a.value);
   }
-  if (!keywords.get({u"Encryption"}) && demandsEncryption(keywords.get({u"Encrypt"}))) {
-    keywords.erase(u"Encrypt");
-    keywords.set(u"Encryption", u"require");
-  }
+}
+
+// FreeTDS reads a login timeout of its own from Timeout=; the attribute the
+// provider sets would override it, so it becomes the attribute (and stays in
+// the string), unless the string names one of ours.
+void adoptFreeTdsTimeout(const std::optional<Text>& own, bool ownLoginTimeout, OdbcTarget& target) {
+  if (own && !ownLoginTimeout) target.loginTimeoutSeconds = parseSeconds(u"Timeout", *own);
 }
 
 // The driver a string connects through: its Driver=, else its data
@@ -328,13 +351,12 @@ OdbcTarget mapMsdasqlString(const ConnectionString& cs, const DataSourceLookup& 
   bool dsnVersion = false;
   const Text driver = driverOf(keywords.get({u"Driver"}), keywords.get({u"DSN"}), lookup, dsnVersion);
   if (isFreeTdsDriver(driver)) {
-    // FreeTDS's own login timeout, which the attribute would override.
-    if (std::optional<Text> own = keywords.get({u"Timeout"}); own && !ownLoginTimeout)
-      target.loginTimeoutSeconds = parseSeconds(u"Timeout", *own);
-    giveFreeTdsVersionAndEncryption(keywords, dsnVersion);
+    adoptFreeTdsTimeout(keywords.get({u"Timeout"}), ownLoginTimeout, target);
+    giveFreeTdsAdditions(keywords, dsnVersion);
   }
   target.connectionString = keywords.render(quotingFor(driver));
   target.shown = keywords.shown();
+  target.fileDataSource = keywords.get({u"FileDSN"}).has_value();
   return target;
 }
 
@@ -350,8 +372,10 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSourceLookup& l
   // the blanks around them, which drivers read as part of the name.
   std::vector<std::pair<Text, Text>> kept;
   Text& written = target.connectionString;
+  bool ownLoginTimeout = false;
   for (std::size_t i = 0; i < cs.pairs().size(); ++i) {
     const auto& [key, value] = cs.pairs()[i];
+    ownLoginTimeout = ownLoginTimeout || isLoginTimeoutKey(key);
     if (takeTimeout(key, value, target)) continue;
     kept.emplace_back(key, value);
     if (!written.empty()) written += u';';
@@ -359,26 +383,19 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSourceLookup& l
   }
   if (kept.size() == cs.pairs().size()) written = cs.original();
 
-  // FreeTDS reads a login timeout of its own from Timeout=; the attribute
-  // the provider sets would override it, so it becomes the attribute (and
-  // stays in the string), unless the string names one of ours.
-  if (freeTds && !cs.has({u"Connect Timeout", u"Connection Timeout", u"Login Timeout"})) {
-    if (std::optional<Text> own = cs.get({u"Timeout"})) target.loginTimeoutSeconds = parseSeconds(u"Timeout", *own);
+  if (freeTds) {
+    adoptFreeTdsTimeout(cs.get({u"Timeout"}), ownLoginTimeout, target);
+    // After the client's own keys, where the last value of a key is the one
+    // FreeTDS takes.
+    for (const FreeTdsAddition& a : freeTdsAdditions(cs, dsnVersion)) {
+      while (!written.empty() && (written.back() == u' ' || written.back() == u'\t')) written.pop_back();
+      if (!written.empty() && written.back() != u';') written += u';';
+      written += Text(a.key) + u"=" + a.value;
+      kept.emplace_back(a.key, a.value);
+    }
   }
-  // What FreeTDS is told besides, after the client's own keys, where the
-  // last value of a key is the one it takes.
-  auto append = [&](TextView key, TextView value) {
-    Text& s = target.connectionString;
-    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.pop_back();
-    if (!s.empty() && s.back() != u';') s += u';';
-    s += Text(key) + u"=" + Text(value);
-    kept.emplace_back(Text(key), Text(value));
-  };
-  if (freeTds && !dsnVersion && !namesTdsVersion(cs.get({u"TDS_Version", u"TDS Version"})))
-    append(u"TDS_Version", kDefaultTdsVersion);
-  if (freeTds && !cs.has({u"Encryption"}) && demandsEncryption(cs.get({u"Encrypt"})))
-    append(u"Encryption", u"require");
   target.shown = ConnectionString::fromPairs(std::move(kept)).redacted();
+  target.fileDataSource = cs.has({u"FileDSN"});
   return target;
 }
 
@@ -538,7 +555,7 @@ OdbcTarget mapOleDbString(const ConnectionString& cs, TextView defaultDriver) {
   }
   if (isFreeTdsDriver(*keywords.get({u"Driver"}))) {
     splitPortForFreeTds(keywords);
-    giveFreeTdsVersionAndEncryption(keywords, false);
+    giveFreeTdsAdditions(keywords, false);
     // The wide functions carry text as UTF-16 either way; the client
     // character set decides what becomes of varchar text on the way.
     if (!keywords.get({u"ClientCharset", u"Client Charset"})) keywords.set(u"ClientCharset", u"UTF-8");
@@ -546,6 +563,7 @@ OdbcTarget mapOleDbString(const ConnectionString& cs, TextView defaultDriver) {
   const Text driver = *keywords.get({u"Driver"});
   target.connectionString = keywords.render(quotingFor(driver));
   target.shown = keywords.shown();
+  target.fileDataSource = keywords.get({u"FileDSN"}).has_value();
   return target;
 }
 

@@ -43,6 +43,7 @@ struct OdbcTarget {
   Text shown;             // the same with every password masked, for messages
   std::uint32_t loginTimeoutSeconds = kDefaultLoginTimeoutSeconds;
   std::uint32_t commandTimeoutSeconds = kDefaultCommandTimeoutSeconds;  // 0: no limit
+  bool fileDataSource = false;  // the string names a FileDSN
 };
 
 // What the driver manager's configuration says of a data source: the

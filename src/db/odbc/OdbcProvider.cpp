@@ -180,38 +180,6 @@ bool mayBeALostLink(const ErrorCause& cause) {
   return cause.nativeError == 0 || (cause.nativeError >= 20000 && cause.nativeError < 21000);
 }
 
-#ifndef _WIN32
-// Whether an ODBC string names a file data source: FILEDSN among its keys,
-// in any letter case. A value in braces runs to a "}" that ends it (before
-// ";" or the end), so a key inside a value does not count.
-bool namesFileDsn(TextView s) {
-  auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::size_t eq = s.find(u'=', i);
-    if (eq == TextView::npos) return false;
-    std::size_t from = i, to = eq;
-    while (from < to && blank(s[from])) ++from;
-    while (to > from && blank(s[to - 1])) --to;
-    if (equalsIgnoreCase(s.substr(from, to - from), u"FILEDSN")) return true;
-    std::size_t j = eq + 1;
-    while (j < s.size() && blank(s[j])) ++j;
-    if (j < s.size() && s[j] == u'{') {
-      for (++j; j < s.size(); ++j) {
-        if (s[j] != u'}') continue;
-        std::size_t k = j + 1;
-        while (k < s.size() && blank(s[k])) ++k;
-        if (k == s.size() || s[k] == u';') break;
-      }
-    }
-    const std::size_t semicolon = s.find(u';', j);
-    if (semicolon == TextView::npos) return false;
-    i = semicolon + 1;
-  }
-  return false;
-}
-#endif
-
 class OdbcProvider final : public Provider {
  public:
   explicit OdbcProvider(OdbcTarget target) : target_(std::move(target)) { connect(); }
@@ -272,7 +240,7 @@ class OdbcProvider final : public Provider {
     // unixODBC reads a file data source in the narrow function only (its
     // wide one answers IM002); the narrow one takes UTF-8. The connection
     // serves the wide functions after it as after any other.
-    if (namesFileDsn(target_.connectionString)) {
+    if (target_.fileDataSource) {
       std::string narrow = toUtf8(target_.connectionString);
       return SQLDriverConnect(dbc_->get(), nullptr, reinterpret_cast<SQLCHAR*>(narrow.data()), SQL_NTS, nullptr, 0,
                               nullptr, SQL_DRIVER_NOPROMPT);
