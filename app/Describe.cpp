@@ -158,22 +158,20 @@ Text classOf(const Args& a) {
   return progId;
 }
 
-// The component's methods that only read the database. Its properties are
-// plain storage, and a let of `call` sets one on a fresh object.
+// The component's methods that only read the database go by the names of
+// what they do: InitConnect, the lookups (Search...), the lists (List...),
+// the quantities (QuantityIssued...) and the numbers read (Next..., Current...;
+// those that write are Update...). Its properties are plain storage, and a
+// let of `call` sets one on a fresh object.
 bool onlyReads(const Args& a) {
-  static constexpr const char16_t* kReadingMethods[] = {
-      u"InitConnect", u"SearchDrug", u"Search", u"List", u"ListProfile", u"ListProfileGeneric", u"ListUnitDose",
-      u"ListChargeSlip", u"ListChargeSlipCSR", u"ListPostedDrugs", u"ListPostedCSR", u"ListPendingRequests",
-      u"QuantityIssued", u"QuantityIssuedCSR", u"NextCashChargeSlip", u"NextVerOrudChargeSlip",
-      u"NextDispensingChargeSlip", u"CurrentCashChargeSlip", u"CurrentVerOrudChargeSlip",
-      u"CurrentDispensingChargeSlip", u"CurrentCreditMemo", u"CurrentAdjustmentSlip", u"CurrentCSRChargeSlip",
-      u"CurrentCSRCashSlip"};
+  static constexpr const char16_t* kReadingNames[] = {u"Search", u"List", u"QuantityIssued", u"Next", u"Current"};
   if (a.flag("let")) return true;
   const Text member = fromUtf8(a.positional(1));
   for (const au::MemberDescription& m : au::describeMembers(classOf(a)))
     if (equalsIgnoreCase(m.name, member) && m.isProperty()) return true;
-  return std::any_of(std::begin(kReadingMethods), std::end(kReadingMethods),
-                     [&](const char16_t* name) { return equalsIgnoreCase(member, name); });
+  if (equalsIgnoreCase(member, u"InitConnect")) return true;
+  return std::any_of(std::begin(kReadingNames), std::end(kReadingNames),
+                     [&](const char16_t* name) { return startsWithIgnoreCase(member, name); });
 }
 
 // Any other member may have changed the database, and the host cannot tell
