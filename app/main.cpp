@@ -42,7 +42,7 @@ void checkUtf8(const std::vector<std::string>& args) {
 // that succeeded stays made, and the error says so, lest it be run again.
 // (A reader that went away, as `| head -1` does, ends the process with
 // SIGPIPE before this.)
-int delivered(int code, bool json, const qc::Change& changed) {
+int delivered(int code, const qc::Session& session) {
   errno = 0;
   std::cout.flush();
   const bool flushed = std::fflush(stdout) == 0;
@@ -50,15 +50,15 @@ int delivered(int code, bool json, const qc::Change& changed) {
   if (flushed && std::cout && !std::ferror(stdout)) return code;
   std::string description = "Cannot write the output";
   if (why != 0) description += ": " + std::generic_category().message(why);
-  if (!changed.words.empty()) description += "; " + changed.words;
+  if (!session.changed.words.empty()) description += "; " + session.changed.words;
   constexpr std::int32_t kDeviceIoError = 57;
-  qc::printError(std::cerr, json,
+  qc::printError(std::cerr, session.json,
                  quillmere::Error(kDeviceIoError, quillmere::kRuntimeSource, quillmere::fromUtf8(description)),
-                 changed.kind);
+                 session.changed.kind);
   return qc::kExitError;
 }
 
-int runLine(const qc::ParsedLine& line, bool json, qc::Session& session) {
+int runLine(const qc::ParsedLine& line, qc::Session& session) {
   // Global flags that end the run come first: they need no database.
   if (line.globals.flag("version")) {
     std::cout << "quillmere " << quillmere::libraryVersion() << "\n";
@@ -69,14 +69,13 @@ int runLine(const qc::ParsedLine& line, bool json, qc::Session& session) {
     return 0;
   }
   if (!line.command) {
-    if (json)
+    if (session.json)
       qc::printUsageError(std::cerr, true, "no command given", qc::kLineUsage, "");
     else
       std::cerr << qc::globalHelpText();
     return qc::kExitUsage;
   }
 
-  session.json = json;
   session.connection = line.globals.option("connect");
   // A script reading JSON never wants the run to stop for Enter.
   session.interactive = !session.json && isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
@@ -99,8 +98,8 @@ int main(int argc, char** argv) {
     return qc::kExitUsage;
   }
 
-  json = line.globals.flag("json");
   qc::Session session;
-  const int code = runLine(line, json, session);
-  return delivered(code, json, session.changed);
+  session.json = line.globals.flag("json");
+  const int code = runLine(line, session);
+  return delivered(code, session);
 }
