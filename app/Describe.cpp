@@ -213,8 +213,9 @@ int call(const Args& a, Session&, Output& out) {
 Record describe(Object& object) {
   Record r;
   const std::vector<au::MemberDescription> members = au::describeMembers(object);
-  // Interfaces list the newest members first; people read a record in the
-  // order its fields were declared, which is the reverse.
+  // The released interfaces list a class's fields last-declared first, as
+  // their first compiler laid them out; people read a record in the order
+  // its fields were declared, which is the reverse.
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
     const au::MemberDescription& m = *it;
     if (!isValueProperty(m)) continue;

@@ -245,8 +245,8 @@ struct QUILLMERE_API MemberDescription {
 };
 
 // The members of the object's class (of the class a ProgID or CLSID names)
-// in the order of its interface, newest first; empty for an object or a
-// name without one.
+// in the order of its interface (the released interfaces list a class's
+// fields last-declared first); empty for an object or a name without one.
 QUILLMERE_API std::vector<MemberDescription> describeMembers(const Object& object);
 QUILLMERE_API std::vector<MemberDescription> describeMembers(TextView progIdOrClsid);
 
