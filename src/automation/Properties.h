@@ -1,7 +1,10 @@
 // Stored properties declared once.
 //
 // Each class lists its interface in slot order in <Class>Members.h, as one
-// macro whose entries are of three kinds:
+// macro whose entries are of three kinds. A member added after a release
+// goes at the end of the list: early-bound clients call released slots by
+// position, and tests/automation/released-interfaces.txt holds them.
+//
 //
 //   VALUE(Name, field_, Type, Handler, Order, DISPID[, getter])
 //                                                      a stored value property
@@ -13,7 +16,10 @@
 // source "Class:Name Property Get", "... Property Let" or "... Property Set"),
 // Order is LetGet or GetLet, the order of the two slots in the vtable. A
 // property named like its own class cannot have a getter of that name (it
-// would be the constructor); its entry names the getter last.
+// would be the constructor); its entry names the getter last. A stored
+// property that clients only read has no VALUE kind: it is a
+// ROW(getOnly<...>) with accessors written by hand, and where a lookup's
+// row store fills it (root/Lookup.h) its let stays public to C++.
 //
 // The class's own source expands the list into the accessor definitions
 // (QUILLMERE_VALUE_ACCESSORS, QUILLMERE_CHILD_ACCESSORS), its member file
