@@ -163,7 +163,9 @@ class DatabaseDocTest(DemoDatabase):
         self.run_cli("database-doc", path, connect=False)
         with open(path, encoding="utf-8") as written, \
                 open(os.path.join(SOURCE_DIR, "docs", "database.md"), encoding="utf-8") as committed:
-            self.assertEqual(written.read(), committed.read())
+            self.assertEqual(written.read(), committed.read(),
+                             "docs/database.md is stale: regenerate it with "
+                             "'cmake --build <build> --target database-doc'")
 
     def test_the_document_gives_each_option_code_the_host_chooses_the_meaning_the_host_relies_on(self):
         # A database built from the document alone must filter as the host's

@@ -208,6 +208,11 @@ class ListsTest(Host):
              ("charge-slips", "260101"), ("charge-slips", "260101", "--csr"),
              ("posted", "260101"), ("posted", "260101", "--csr"), ("pending", "260101", "NS3")]
 
+    def test_the_cases_cover_every_list_command_the_help_names(self):
+        lists = {name for name, text in command_help() if "--columns" in text}
+        self.assertEqual({args[0] for args in self.LISTS}, lists,
+                         "a list command (its help offers --columns) needs a case in ListsTest.LISTS")
+
     def test_every_list_in_json_and_csv_with_every_column_and_iso_dates(self):
         for args in self.LISTS:
             with self.subTest(args=args):
@@ -444,11 +449,16 @@ class UsageTest(Host):
                 self.assertRegex(text, r"\nexamples?:\n  quillmere " + re.escape(name))
 
 
-def help_examples():
+def command_help():
+    """Each command the host's help names, with its own help text."""
     out = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True).stdout
     names = [line.split()[0] for line in out.split("commands:\n")[1].split("\n\n")[0].splitlines()]
     for name in names:
-        text = subprocess.run([CLI, name, "--help"], capture_output=True, text=True, check=True).stdout
+        yield name, subprocess.run([CLI, name, "--help"], capture_output=True, text=True, check=True).stdout
+
+
+def help_examples():
+    for name, text in command_help():
         for line in re.split(r"\nexamples?:\n", text)[1].splitlines():
             if line.startswith("  quillmere "):
                 yield name, line.strip()
