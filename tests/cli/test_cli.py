@@ -536,6 +536,7 @@ class ErrorsTest(Host):
                 self.assertIn(why, e["Cause"]["message"])
                 self.assertEqual(set(e["Cause"]), {"kind", "message", "source", "sqlState", "nativeError"})
 
+    @unittest.skipIf(os.environ.get("QUILLMERE_CLI_ODBC") == "0", "a build without the ODBC provider")
     def test_a_refused_connection_shows_each_diagnostic_and_the_string_sent_on_lines_of_their_own(self):
         _, _, err = self.run_cli("--connect", 'Provider=MSDASQL;Extended Properties="DSN=NoSuchDsn;UID=sa;PWD=s3cr3tA"',
                                  "numbers", expect=1)
