@@ -834,8 +834,10 @@ class GeneratedFilesTest(Host):
                 self.assertIn(".SS " + name.replace("-", "\\-") + "\n", page)
                 self.assertIn(example.replace("-", "\\-"), page)
 
-    def test_the_build_writes_both_files_beside_the_program(self):
-        here = os.path.dirname(CLI)
+    def test_the_build_writes_both_files_into_its_app_directory(self):
+        # Beside the program, but for a multi-configuration build, whose
+        # program lies in a directory of its configuration.
+        here = os.environ.get("QUILLMERE_CLI_DOCS", os.path.dirname(CLI))
         with open(os.path.join(here, "quillmere.bash"), encoding="utf-8") as f:
             self.assertEqual(f.read(), self.run_cli("completion", "bash")[1])
         with open(os.path.join(here, "quillmere.1"), encoding="utf-8") as f:
