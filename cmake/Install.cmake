@@ -67,8 +67,19 @@ else()
   set(QUILLMERE_STATIC OFF)
 endif()
 # quillmere.pc finds its prefix from where it lies, so an unpacked package
-# or a staged install works as well as the configured prefix.
-file(RELATIVE_PATH QUILLMERE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+# or a staged install works as well as the configured prefix. A directory
+# given as an absolute path lies nowhere in particular relative to the
+# file, so then both are written as they will be installed.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(QUILLMERE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(QUILLMERE_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set(QUILLMERE_PC_INCLUDEDIR "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
+else()
+  file(RELATIVE_PATH to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  set(QUILLMERE_PC_PREFIX "\${pcfiledir}/${to_prefix}")
+  set(QUILLMERE_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  set(QUILLMERE_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
 # With only the static library there is no shared one to carry its
 # dependencies, so they stand in Requires and Libs: a plain `pkg-config
 # --libs quillmere` must link, not only one with --static.
