@@ -253,10 +253,18 @@ OptionSyntax listingOption(const std::vector<ListingOption>& codes) {
 
 // The code to send: the one given, or the one that filters on what was
 // given. A known code that leaves out a given --item or --ref would list
-// more than was asked for, so it is refused rather than sent.
+// more than was asked for, so it is refused rather than sent. So is an
+// empty --item or --ref, most often a script's variable that came out
+// empty: taken for none given, it listed the patient's whole history as if
+// it were that item's.
 std::int16_t chosenOption(const Args& a, const std::vector<ListingOption>& codes) {
-  const bool item = !a.option("item", "").empty();
-  const bool ref = !a.option("ref", "").empty();
+  for (const auto& [name, what] : {std::pair{"item", "an item code"}, std::pair{"ref", "a reference number"}}) {
+    if (auto value = a.option(name); value && value->empty())
+      throw UsageError("--" + std::string(name) + " is empty: give " + what + ", or leave --" + name +
+                       " out for the whole list");
+  }
+  const bool item = a.flag("item");
+  const bool ref = a.flag("ref");
   if (!a.flag("option")) {
     for (const auto& o : codes)
       if (o.item == item && o.ref == ref) return o.code;

@@ -293,6 +293,23 @@ class ListsTest(Host):
                 self.assertTrue(0 < len(expected) < len(every), "the demo data does not show the filter")
                 self.assertEqual(self.json(*args)["rows"], expected)
 
+    def test_an_empty_item_or_ref_is_refused_not_taken_for_the_whole_list(self):
+        # A script's variable that came out empty: (command line, the option named)
+        cases = [(["posted", "260101", "--item", ""], "--item"), (["posted", "260101", "--ref="], "--ref"),
+                 (["posted", "260101", "--item", "CTX1G", "--ref", ""], "--ref"),
+                 (["posted", "260101", "--option", "1", "--item="], "--item"),
+                 (["posted", "260101", "--csr", "--ref", ""], "--ref"),
+                 (["charge-slips", "260101", "--ref", ""], "--ref"),
+                 (["charge-slips", "260101", "--csr", "--ref="], "--ref")]
+        for args, option in cases:
+            with self.subTest(args=args):
+                _, out, err = self.run_cli(*args, expect=2)
+                self.assertEqual(out, "")
+                self.assertIn("quillmere %s: %s is empty: give " % (args[0], option), err)
+                usage = json.loads(self.run_cli("--json", *args, expect=2)[2])["error"]
+                self.assertEqual((usage["kind"], usage["command"]), ("usage", args[0]))
+                self.assertIn(option + " is empty", usage["message"])
+
     def test_an_option_code_that_leaves_out_a_given_filter_is_refused(self):
         cases = [
             (["posted", "260101", "--option", "1", "--item", "CTX1G"], "--option 1 does not filter on --item"),
