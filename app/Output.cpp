@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <set>
 #include <span>
 #include <sstream>
 
@@ -304,6 +305,33 @@ std::string csvValue(const Variant& v) {
   return csvField(displayValue(v));
 }
 
+// The keys of a list's row objects. A JSON reader keeps one member of a
+// name, the last, so two columns of one name (a join that selects
+// d.DrugCode and s.DrugCode) or without one (COUNT(*) on SQL Server) lost
+// a value in every consumer. The first column of a name keeps it; another
+// of that name is name_2, name_3, ..., and one without a name Column<N>, N
+// its place from 1. Such a key that the list names already, or that an
+// earlier column took, gets the lowest _2, _3, ... that is free, so that a
+// script can work every key out from the names alone.
+std::vector<std::string> jsonKeys(const std::vector<std::string>& names) {
+  const std::set<std::string> named(names.begin(), names.end());
+  std::set<std::string> keys;
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool unnamed = names[i].empty();
+    const std::string base = unnamed ? "Column" + std::to_string(i + 1) : names[i];
+    // Only the first column of a name may take a key that the list names.
+    auto free = [&](const std::string& key, bool own) {
+      return keys.count(key) == 0 && (own || named.count(key) == 0);
+    };
+    std::string key = base;
+    for (int n = 2; !free(key, !unnamed && key == base); ++n) key = base + "_" + std::to_string(n);
+    keys.insert(key);
+    out.push_back(std::move(key));
+  }
+  return out;
+}
+
 // Shrinks the widest columns until the line fits, never below a floor.
 void fitWidths(std::vector<std::size_t>& width, const std::vector<std::size_t>& floor, std::size_t available) {
   auto total = [&] {
@@ -378,13 +406,14 @@ void Output::table(Recordset& rs) {
   }
 
   if (format_ == Format::Json) {
+    const std::vector<std::string> keys = jsonKeys(names);
     out_ << "{\"columns\":[";
-    for (std::size_t i = 0; i < names.size(); ++i) out_ << (i ? "," : "") << jsonString(names[i]);
+    for (std::size_t i = 0; i < keys.size(); ++i) out_ << (i ? "," : "") << jsonString(keys[i]);
     out_ << "],\"rows\":[";
     for (std::size_t r = 0; r < rows.size(); ++r) {
       out_ << (r ? "," : "") << '{';
       for (std::size_t i = 0; i < chosen.size(); ++i)
-        out_ << (i ? "," : "") << jsonString(names[i]) << ':' << jsonValue(rows[r][chosen[i]]);
+        out_ << (i ? "," : "") << jsonString(keys[i]) << ':' << jsonValue(rows[r][chosen[i]]);
       out_ << '}';
     }
     out_ << "],\"count\":" << rows.size() << "}\n";

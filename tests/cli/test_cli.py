@@ -229,6 +229,28 @@ class ListsTest(Host):
                         for value in [r[name] for r in t["rows"] if r[name]]:
                             self.assertRegex(value, r"^\d{4}-\d\d-\d\d( \d\d:\d\d:\d\d)?$", name)
 
+    def test_json_keys_are_unique_where_names_repeat_or_are_missing_so_no_value_is_lost(self):
+        # (body of Drug_ListUnitDose, --columns, the keys of "columns" and of every row)
+        cases = [("SELECT d.DrugCode, s.DrugCode, s.LocationCode, d.DrugName FROM tbDrug d JOIN tbStock s "
+                  "ON s.DrugCode = d.DrugCode WHERE ?1 <> '' ORDER BY 1, 3 LIMIT 3", None,
+                  ["DrugCode", "DrugCode_2", "LocationCode", "DrugName"]),
+                 # Unnamed columns, and names the made keys would otherwise take.
+                 ("SELECT 'a' AS x, 'b' AS \"\", 'c' AS x, 'd' AS x_2, 'e' AS Column2, ?1 AS \"\"", None,
+                  ["x", "Column2_2", "x_3", "x_2", "Column2", "Column6"]),
+                 ("SELECT ?1 AS IdNum, 'CTX1G' AS DrugCode", "DrugCode,IdNum,drugcode",
+                  ["DrugCode", "IdNum", "DrugCode_2"])]
+        for body, columns, keys in cases:
+            with self.subTest(body=body, columns=columns):
+                self.sql("UPDATE procedures SET body = ? WHERE name = 'Drug_ListUnitDose'", body)
+                line = ["unit-dose", "260101"] + (["--columns", columns] if columns else [])
+                t = self.json(*line)
+                self.assertEqual(t["columns"], keys)
+                self.assertGreater(t["count"], 0)
+                # Every value is there, in the order CSV has them.
+                values = list(csv.reader(io.StringIO(self.run_cli(*line, "--csv")[1])))[1:]
+                self.assertEqual([list(row) for row in t["rows"]], [keys] * t["count"])
+                self.assertEqual([list(row.values()) for row in t["rows"]], values)
+
     def test_people_see_a_default_column_set_and_columns_chooses_others(self):
         every = self.json("profile", "260101")["columns"]
         header = self.run_cli("profile", "260101")[1].splitlines()[0].split()
