@@ -472,15 +472,21 @@ const Command* findCommand(const std::string& name) {
 std::string defaultConnection() {
   if (const char* env = std::getenv("QUILLMERE_CONNECT"); env && *env) return env;
   std::filesystem::path dir;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+  // A relative XDG_DATA_HOME is ignored, as the XDG Base Directory
+  // Specification says: taken as it is, every working directory would get a
+  // demo database of its own, each missing the postings made from another.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const bool relativeXdg = xdg && *xdg && !std::filesystem::path(xdg).is_absolute();
+  if (xdg && *xdg && !relativeXdg)
     dir = xdg;
   else if (const char* home = std::getenv("HOME"); home && *home)
     dir = std::filesystem::path(home) / ".local" / "share";
   else
     // A shared directory such as /tmp is no place for it: another user can
     // make the directory first and hand every run the database they chose.
-    throw UsageError("no place for the demo database: set HOME or XDG_DATA_HOME, or give --connect "
-                     "(or QUILLMERE_CONNECT)");
+    throw UsageError(std::string("no place for the demo database") +
+                     (relativeXdg ? " (XDG_DATA_HOME is not an absolute path)" : "") +
+                     ": set HOME or XDG_DATA_HOME, or give --connect (or QUILLMERE_CONNECT)");
   dir /= "quillmere";
   std::filesystem::path db = dir / "demo.db";
   if (!std::filesystem::exists(db)) {
@@ -493,7 +499,11 @@ std::string defaultConnection() {
       if (!std::filesystem::exists(db)) throw;
     }
   }
-  return "Provider=SQLite;Data Source=" + db.string();
+  // In double quotes, each one inside doubled, as the connection string's
+  // grammar reads a value: a ';' of the path (HOME=/home/a;b) would end it.
+  std::string source = "\"";
+  for (char c : db.string()) source += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return "Provider=SQLite;Data Source=" + source + "\"";
 }
 
 int run(const ParsedLine& line, Session& session) {

@@ -157,7 +157,8 @@ std::string manPage() {
          ".SH ENVIRONMENT\n"
          ".TP\n.B QUILLMERE_CONNECT\nThe connection string when \\fB\\-\\-connect\\fR is not given.\n"
          ".TP\n.B XDG_DATA_HOME\nWithout a connection string the demo database is "
-         "\\fI$XDG_DATA_HOME/quillmere/demo.db\\fR (or under \\fI~/.local/share\\fR), created on first use.\n";
+         "\\fI$XDG_DATA_HOME/quillmere/demo.db\\fR (or under \\fI~/.local/share\\fR), created on first use;\n"
+         "a relative path in it is ignored, as the XDG Base Directory Specification says.\n";
   return out.str();
 }
 

@@ -631,6 +631,31 @@ class ErrorsTest(Host):
         self.assertEqual(list(json.loads(self.run_cli("--json", "numbers", "cash", env=env)[1])), ["cash"])
         self.assertTrue(os.path.exists(os.path.join(self.dir.name, "quillmere", "demo.db")))
 
+    def test_the_default_database_is_one_absolute_file_whatever_its_path_holds(self):
+        top = self.dir.name
+        # (HOME, XDG_DATA_HOME, where the database must be); a relative XDG_DATA_HOME is ignored.
+        cases = [(top + "/h;x", None, top + "/h;x/.local/share"),
+                 (top + "/q\"uote;d='x'", None, top + "/q\"uote;d='x'/.local/share"),
+                 (None, top + "/x;y", top + "/x;y"),
+                 (top + "/home", "data", top + "/home/.local/share")]
+        for home, xdg, data in cases:
+            with self.subTest(home=home, xdg=xdg):
+                env = {k: v for k, v in self.env.items() if k not in ("QUILLMERE_CONNECT", "HOME", "XDG_DATA_HOME")}
+                env.update({k: v for k, v in (("HOME", home), ("XDG_DATA_HOME", xdg)) if v})
+                one, other = tempfile.mkdtemp(dir=top), tempfile.mkdtemp(dir=top)
+                # A number advanced from one directory is the one read from another.
+                _, out, err = self.run_cli("--json", "advance", "cash", env=env, cwd=one)
+                self.assertIn("created the demo database " + data + "/quillmere/demo.db", err)
+                _, read, err = self.run_cli("--json", "numbers", "cash", env=env, cwd=other)
+                self.assertEqual((json.loads(read), err), (json.loads(out), ""))
+                self.assertTrue(os.path.isfile(data + "/quillmere/demo.db"))
+                self.assertEqual(os.listdir(one) + os.listdir(other), [])
+        env = {k: v for k, v in self.env.items() if k not in ("QUILLMERE_CONNECT", "HOME")}
+        env["XDG_DATA_HOME"] = "data"
+        err = self.run_cli("numbers", env=env, expect=2)[2]
+        self.assertIn("(XDG_DATA_HOME is not an absolute path): set HOME or XDG_DATA_HOME, or give --connect", err)
+        self.assertFalse(os.path.exists(os.path.join(top, "data")))
+
     def test_output_that_cannot_be_written_fails_the_run(self):
         def closed():
             os.close(1)
