@@ -173,7 +173,9 @@ void addDatabaseCommands(std::vector<Command>& c) {
                 "quillmere check-db\nquillmere check-db --no-writes --json",
                 "Exits with 0 only when no item fails; items not run (--no-writes) are not known to hold.\n"
                 "A call that takes an argument from an answer that failed is not run, and counted apart;\n"
-                "a connection that does not open checks nothing."},
+                "a connection that does not open checks nothing, and one lost on the way leaves every item\n"
+                "after it not run, unsent: both are no verdict on the database (\"checked\": false) and\n"
+                "exit with 1."},
                false, checkDb});
   c.push_back({{"database-doc", "Write what a database must provide (docs/database.md) to PATH or the output",
                 {"PATH"}, 0, {}, "quillmere database-doc database.md",

@@ -66,9 +66,13 @@ QUILLMERE_API const char* statusWord(ItemStatus status);
 
 struct QUILLMERE_API CheckReport {
   std::vector<CheckItem> items;
-  // False when the connection did not open: nothing was checked, and the
-  // one item says why.
+  // False when the connection did not open (nothing was checked, and the
+  // one item says why) or was lost on the way: the report is then no
+  // verdict on the database.
   bool checked = true;
+  // The item at which the connection was lost; the items after it are not
+  // run. Empty when it was not lost.
+  Text connectionLostAt;
   std::size_t count(ItemStatus status) const;
   // Everything that was checked holds and nothing failed.
   bool holds() const { return checked && count(ItemStatus::Failed) == 0; }

@@ -60,5 +60,64 @@ TEST_P(AbsentKeys, ALookupThatAnswersNoResultSetForAKeyItLacksFails) {
 
 INSTANTIATE_TEST_SUITE_P(EachLookup, AbsentKeys, ::testing::ValuesIn(casesOf(kAbsentKeys)), CaseName());
 
+// A link lost in the middle of the check is one network fault, not a
+// fault of every item after it: the item it met says so, the rest are not
+// sent, and the report is no verdict on the database.
+struct LostLinkCase {
+  const char* name;
+  const char16_t* command;  // the batch at which the server closes the connection
+  Answer answer;
+  const char16_t* item;  // the item that meets it
+  contract::ItemStatus status;
+  const char16_t* detail;  // the start of that item's detail
+};
+
+const LostLinkCase kLostLinks[] = {
+    {"before_a_list", u"Inventory.dbo.Drug_ListProfile ", Answer().drop(), u"Drug_ListProfile",
+     contract::ItemStatus::Failed, u"the connection was lost: "},
+    {"on_the_key_no_database_holds", u"Inventory.dbo.Drug_Info '~NONE~',", Answer().drop(), u"Drug_Info",
+     contract::ItemStatus::Failed, u"the connection was lost on the call with a key it does not hold: "},
+    {"before_a_writing_call_began_its_transaction", u"BEGIN TRANSACTION", Answer().drop(), u"Drug_UpdateChargeSlip",
+     contract::ItemStatus::NotRun, u"not run: the connection was lost before its transaction began: "},
+    {"after_a_writing_call_ran", u"Inventory.dbo.Drug_ProcessPending ", Answer().host().drop(),
+     u"Drug_ProcessPending", contract::ItemStatus::Failed, u"the connection was lost: "},
+};
+
+class LostLinks : public ContractOverTdsTest, public ::testing::WithParamInterface<const LostLinkCase*> {};
+
+TEST_P(LostLinks, ALinkLostOnTheWayCutsTheCheckShortAndFailsNoItemAfterIt) {
+  const LostLinkCase& c = *GetParam();
+  const std::string before = sqliteTablesDump(databasePath());
+  server().answer(c.command, c.answer, false, 1);
+  const contract::CheckReport report = contract::checkDatabase(server().odbcString());
+  EXPECT_FALSE(report.checked);
+  EXPECT_FALSE(report.holds());
+  EXPECT_EQ(report.connectionLostAt, c.item);
+  ASSERT_EQ(report.items.size(), contractItemCount()) << report.text();
+  bool met = false;
+  for (const auto& i : report.items) {
+    if (i.name == c.item) {
+      met = true;
+      EXPECT_EQ(i.status, c.status) << u8(i.detail);
+      EXPECT_EQ(i.detail.find(c.detail), 0u) << u8(i.detail);
+    } else if (met) {
+      EXPECT_EQ(i.status, contract::ItemStatus::NotRun) << u8(i.name) << ": " << u8(i.detail);
+      EXPECT_EQ(i.detail, u"not sent: the connection was lost at " + Text(c.item));
+    } else {
+      EXPECT_EQ(i.status, contract::ItemStatus::Ok) << u8(i.name) << ": " << u8(i.detail);
+    }
+  }
+  EXPECT_TRUE(met) << report.text();
+  const std::string text = report.text();
+  EXPECT_NE(text.find(". The database could not be checked to the end: the connection was lost at " + u8(c.item) +
+                      ", and the items after it were not sent.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("the contract"), std::string::npos) << text;
+  EXPECT_EQ(sqliteTablesDump(databasePath()), before) << "the check changed the database";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LostLinks, ::testing::ValuesIn(casesOf(kLostLinks)), CaseName());
+
 }  // namespace
 }  // namespace quillmere::test::tds

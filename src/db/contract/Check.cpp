@@ -75,8 +75,15 @@ class Checker {
   CheckReport run() {
     checkSwitchTable();
     for (const Procedure& p : inventoryContract().procedures) {
-      for (const CallForm& form : p.forms) checkCall(p, form);
+      for (const CallForm& form : p.forms) {
+        if (report_.connectionLostAt.empty())
+          checkCall(p, form);
+        else
+          add(itemName(p, form), ItemStatus::NotRun,
+              u"not sent: the connection was lost at " + report_.connectionLostAt);
+      }
     }
+    report_.checked = report_.connectionLostAt.empty();
     return std::move(report_);
   }
 
@@ -85,13 +92,24 @@ class Checker {
     report_.items.push_back({std::move(name), status, std::move(detail)});
   }
 
+  // Whether the failure is a lost link, which is no fault of the database:
+  // the item it met says so, and no item after it is sent, where each
+  // would fail on the dead connection and count as a fault of its own.
+  bool connectionLost(const Error& e, const Text& name) {
+    if (!e.cause() || e.cause()->kind != ErrorCause::Kind::Connection) return false;
+    if (report_.connectionLostAt.empty()) report_.connectionLostAt = name;
+    return true;
+  }
+
   // Sends a reading command; a failure is the item's report.
   bool send(const Text& name, const Text& command, db::ResultPtr& answer) {
     try {
       answer = db::run(conn_, command);
       return true;
     } catch (const Error& e) {
-      add(name, ItemStatus::Failed, u"the call failed: " + e.description() + u" [sent: " + command + u"]");
+      add(name, ItemStatus::Failed,
+          Text(connectionLost(e, name) ? u"the connection was lost: " : u"the call failed: ") + e.description() +
+              u" [sent: " + command + u"]");
       return false;
     }
   }
@@ -181,7 +199,7 @@ class Checker {
       return;
     }
     Verdict verdict = checkRow(p, command, *answer);
-    checkAbsentKey(p, form, std::move(args), verdict);
+    checkAbsentKey(p, form, std::move(args), verdict, name);
     add(name, verdict.status, std::move(verdict.detail));
   }
 
@@ -231,7 +249,8 @@ class Checker {
   // but a procedure that answers no result set at all (an IF EXISTS around
   // its SELECT, an early RETURN) makes the member fail, and one that
   // answers a row makes it find what is not there. It only reads.
-  void checkAbsentKey(const Procedure& p, const CallForm& form, std::vector<Variant> args, Verdict& verdict) {
+  void checkAbsentKey(const Procedure& p, const CallForm& form, std::vector<Variant> args, Verdict& verdict,
+                      const Text& name) {
     std::size_t key = 0;
     while (key < form.arguments.size() && !form.arguments[key].absentSample) ++key;
     if (key == form.arguments.size()) return;
@@ -247,8 +266,10 @@ class Checker {
         fault = u"answers a row for a key it does not hold; the member then finds what is not there";
       }
     } catch (const Error& e) {
-      fault = u"fails for a key it does not hold: " + e.description() +
-              u"; the member then fails instead of answering not found";
+      fault = connectionLost(e, name) ? u"the connection was lost on the call with a key it does not hold: " +
+                                            e.description()
+                                      : u"fails for a key it does not hold: " + e.description() +
+                                            u"; the member then fails instead of answering not found";
     }
     if (fault.empty()) {
       verdict.detail += u"; no row for a key it does not hold [sent: " + command + u"]";
@@ -289,6 +310,11 @@ class Checker {
     try {
       db::run(conn_, u"BEGIN TRANSACTION");
     } catch (const Error& e) {
+      if (connectionLost(e, name)) {
+        add(name, ItemStatus::NotRun,
+            u"not run: the connection was lost before its transaction began: " + e.description());
+        return;
+      }
       add(name, ItemStatus::Failed, u"not run: no transaction to roll it back in: " + e.description());
       return;
     }
@@ -297,7 +323,8 @@ class Checker {
       try {
         db::run(conn_, command);
       } catch (const Error& e) {
-        fault = u"the call failed: " + e.description() + u" [sent: " + command + u"]";
+        fault = Text(connectionLost(e, name) ? u"the connection was lost: " : u"the call failed: ") + e.description() +
+                u" [sent: " + command + u"]";
         break;
       }
     }
@@ -305,8 +332,11 @@ class Checker {
       db::run(conn_, u"ROLLBACK TRANSACTION");
     } catch (const Error& e) {
       // A database that ended the transaction itself on the failure has
-      // nothing left to roll back; anything else is reported loudly.
-      if (fault.empty()) fault = u"the rollback failed: " + e.description();
+      // nothing left to roll back; anything else is reported loudly. A
+      // server rolls back what a lost connection leaves open.
+      const bool lost = connectionLost(e, name);
+      if (fault.empty())
+        fault = Text(lost ? u"the connection was lost on the rollback: " : u"the rollback failed: ") + e.description();
     }
     if (!fault.empty()) {
       add(name, ItemStatus::Failed, fault);
@@ -347,10 +377,15 @@ std::string CheckReport::text() const {
     word.resize(8, ' ');
     out += word + toUtf8(i.name) + ": " + toUtf8(i.detail) + "\n";
   }
-  if (!checked) return out + "The database could not be checked: the connection does not open.\n";
+  if (!checked && connectionLostAt.empty())
+    return out + "The database could not be checked: the connection does not open.\n";
   out += std::to_string(items.size()) + " items: " + std::to_string(count(ItemStatus::Ok)) + " ok, " +
          std::to_string(count(ItemStatus::Failed)) + " failed";
   if (count(ItemStatus::NotRun)) out += ", " + std::to_string(count(ItemStatus::NotRun)) + " not run";
+  if (!checked) {
+    return out + ". The database could not be checked to the end: the connection was lost at " +
+           toUtf8(connectionLostAt) + ", and the items after it were not sent.\n";
+  }
   if (!holds()) return out + ". The database does not hold the contract.\n";
   // A database without its writing procedures passes --no-writes: the
   // verdict must not cover what was never sent.

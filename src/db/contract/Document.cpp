@@ -219,7 +219,9 @@ std::string databaseDocument() {
       "to hold, and the summary says so (with `--no-writes`, the writing procedures). A call that takes an "
       "argument from an answer that failed (the generic number and the item classification come from the sample "
       "item's `Drug_Info` row) is not run, and counted apart from the failures; a connection that does not open "
-      "leaves the database unchecked, and the report says so. The samples default to the "
+      "leaves the database unchecked, and the report says so. A connection lost on the way cuts the check short: "
+      "the item it met says so, the items after it are not sent and count as not run, and the report, which "
+      "exits with 1, is no verdict on the database. The samples default to the "
       "demo database's; `--item`, `--location`, `--patient`, `--station`, `--pending-ref` and `--pending-item` "
       "name rows that the database at hand holds.\n";
   return out;
