@@ -375,7 +375,9 @@ std::vector<Command> builtInCommands() {
                true, advance, {},
                [](const Args& a) {
                  return madeChange("the " + a.positional(0) + " counter was advanced and stays advanced: do not "
-                                   "advance it again");
+                                   "advance it again",
+                                   "the " + a.positional(0) + " counter may have been advanced: look it up (quillmere "
+                                   "numbers " + a.positional(0) + ") before advancing it again");
                }});
   c.push_back({{"revoke", "Revoke a pending request", {"REFNUM"}, 1, {{"user", "USERID", "who revokes it"}},
                 "quillmere revoke RF-7002 --user pharm.cruz"},
@@ -386,7 +388,9 @@ std::vector<Command> builtInCommands() {
                },
                {},
                [](const Args& a) {
-                 return madeChange("the request " + a.positional(0) + " was revoked and stays revoked");
+                 return madeChange("the request " + a.positional(0) + " was revoked and stays revoked",
+                                   "the request " + a.positional(0) + " may have been revoked: look it up (quillmere "
+                                   "pending, by its patient and station) before revoking it again");
                }});
   addMemberCommands(c);
   addDatabaseCommands(c);
@@ -446,9 +450,29 @@ std::vector<std::string> splitList(const std::string& list) {
   return parts;
 }
 
+// A changing command that fails once connected because the link went, or
+// because the answer did not come in time, may have made its change all the
+// same: the database can commit a posting and the connection drop before
+// its answer arrives. Told only that the command failed, a person or a
+// script would make the change again.
+Change lostAnswer(const Command& command, const Args& args, const Error& e) {
+  const ErrorCause* cause = e.cause();
+  const bool lost = cause && (cause->kind == ErrorCause::Kind::Connection || cause->kind == ErrorCause::Kind::Timeout);
+  if (!lost || !command.changes) return {};
+  const Change change = command.changes(args);
+  if (change.kind == DatabaseChange::None) return {};
+  const std::string why =
+      cause->kind == ErrorCause::Kind::Timeout ? "The command timed out" : "The connection failed during the command";
+  const std::string unsure =
+      change.unsure.empty() ? "its change may have been made: look it up before making it again" : change.unsure;
+  return {DatabaseChange::Perhaps, why + ", so " + unsure + ".", {}};
+}
+
 }  // namespace
 
-Change madeChange(std::string words) { return {DatabaseChange::Made, std::move(words)}; }
+Change madeChange(std::string words, std::string unsure) {
+  return {DatabaseChange::Made, std::move(words), std::move(unsure)};
+}
 
 CommandRegistration::CommandRegistration(std::function<Command()> make) { registered().push_back(std::move(make)); }
 
@@ -509,6 +533,7 @@ std::string defaultConnection() {
 int run(const ParsedLine& line, Session& session) {
   const Command& command = *line.command;
   const Args& args = line.args;
+  bool connected = false;
   Format format = session.json ? Format::Json : args.flag("csv") ? Format::Csv : Format::Text;
   Output out(std::cout, format, format == Format::Text ? terminalColumns() : 0);
   // The root goes before main returns, on every path: its teardown needs
@@ -525,6 +550,7 @@ int run(const ParsedLine& line, Session& session) {
       std::string cs = session.connection ? *session.connection : defaultConnection();
       if (invalidUtf8At(cs)) throw UsageError("the connection string is not valid UTF-8", command.syntax.name);
       root()->InitConnect(fromUtf8(cs));
+      connected = true;
     }
     const int code = command.run(args, session, out);
     if (code == 0 && command.changes) session.changed = command.changes(args);
@@ -533,7 +559,9 @@ int run(const ParsedLine& line, Session& session) {
     printUsageError(std::cerr, session.json, e.what(), usageLine(command.syntax), command.syntax.name);
     return kExitUsage;
   } catch (const Error& e) {
-    printError(std::cerr, session.json, e);
+    const Change lost = connected ? lostAnswer(command, args, e) : Change{};
+    printError(std::cerr, session.json, e,
+               lost.kind == DatabaseChange::None ? std::nullopt : std::optional<DatabaseChange>(lost.kind), lost.words);
     return kExitError;
   } catch (const std::exception& e) {
     printError(std::cerr, session.json, Error(51, kRuntimeSource, fromUtf8(e.what())));

@@ -22,14 +22,16 @@
 namespace quillmere::cli {
 
 // What a run changed in the database. Said where the output of a run that
-// succeeded cannot be written: told only that the run failed, a person or a
+// succeeded cannot be written, and where the database's answer was lost
+// after the command went out: told only that the run failed, a person or a
 // script would post the entry, or advance the counter, a second time.
 struct Change {
   DatabaseChange kind = DatabaseChange::None;
   std::string words;  // what was done and stays done, for the one who might run it again
+  std::string unsure;  // what may have been done and how to look it up, when the answer was lost
 };
 
-Change madeChange(std::string words);
+Change madeChange(std::string words, std::string unsure = {});
 
 struct Session {
   bool json = false;

@@ -70,7 +70,7 @@ ValueKind kindOf(const au::ParameterDescription& p) {
 // of its parameter's type, and omits the rest, so the member's own defaults
 // apply.
 Command memberCommand(std::string name, std::string summary, const char16_t* member, std::string example,
-                      const std::string& done, const std::string& changed) {
+                      const std::string& done, std::function<Change(const Args&)> changes) {
   au::MemberDescription m = drugMember(member);
   CommandSyntax syntax{std::move(name), std::move(summary), {}, 0, {}, std::move(example),
                        "Numbers are plain decimals with a period (2, 0.5, -1); dates are YYYY-MM-DD or\n"
@@ -107,7 +107,14 @@ Command memberCommand(std::string name, std::string summary, const char16_t* mem
             out.message(done);
             return 0;
           },
-          {}, [changed](const Args&) { return madeChange(changed); }};
+          {}, std::move(changes)};
+}
+
+// Where a posting of the patient's shows, to look up one that may have
+// been made.
+std::string postingLookUp(const Args& a) {
+  return "look it up (quillmere posted " + a.option("id-num", "IDNUM") + " --ref " + a.option("ref-num", "REFNUM") +
+         ", with --csr for the supply room's)";
 }
 
 // An argument of `call`: text, which the dispatcher converts to the
@@ -178,7 +185,8 @@ bool onlyReads(const Args& a) {
 // whether it did.
 Change callChanges(const Args& a) {
   if (onlyReads(a)) return {};
-  return {DatabaseChange::Perhaps, "whatever the call changed in the database stays changed"};
+  return {DatabaseChange::Perhaps, "whatever the call changed in the database stays changed",
+          "whatever the call changes in the database may have been changed: look it up before calling it again"};
 }
 
 int call(const Args& a, Session&, Output& out) {
@@ -232,14 +240,22 @@ void addMemberCommands(std::vector<Command>& commands) {
                                    "quillmere process" + common +
                                        " --ref-num RF-7001 --quantity 3 --quantity-issued 3 --quantity-rec 0"
                                        " --amount 255 --request-num RQ-5230",
-                                   "Processed the request",
-                                   "the request was processed and stays processed: do not process it again"));
+                                   "Processed the request", [](const Args& a) {
+                                     return madeChange(
+                                         "the request was processed and stays processed: do not process it again",
+                                         "the request may have been processed: " + postingLookUp(a) +
+                                             " before processing it again");
+                                   }));
   commands.push_back(memberCommand("stock-card", "Post a stock-card entry (AppendStockCard)", u"AppendStockCard",
                                    "quillmere stock-card" + common +
                                        " --ref-num PH10460 --quantity 2 --quantity-rec 0 --amount 170 --shift 1"
                                        " --post-or-return -1",
-                                   "Posted the stock-card entry",
-                                   "the stock-card entry was posted and stays posted: do not post it again"));
+                                   "Posted the stock-card entry", [](const Args& a) {
+                                     return madeChange(
+                                         "the stock-card entry was posted and stays posted: do not post it again",
+                                         "the stock-card entry may have been posted: " + postingLookUp(a) +
+                                             " before posting it again");
+                                   }));
   commands.push_back({{"call", "Call any member of any class by name (late binding)", {"CLASS", "MEMBER", "ARG..."}, 2,
                        {{"let", "", "assign the argument to the property and read it back"},
                         {"csv", "", "CSV instead of a table, when the member returns a result set"}},

@@ -153,6 +153,11 @@ std::string manPage() {
               ") cannot be written after the command succeeded, the error says that its change was made "
               "and stays made, so that nobody makes it again; in JSON, \"databaseChanged\" is true (null "
               "for a call, which may have changed it), and false after a command that only reads.")
+      << "\n.PP\n"
+      << roff("When such a command fails once connected because the connection failed or the command timed out "
+              "(the cause connection or timeout), its change may have been made before the answer was lost: the "
+              "error says so on a line after the cause, with where to look it up before making it again, and in "
+              "JSON \"databaseChanged\" is null.")
       << "\n"
          ".SH ENVIRONMENT\n"
          ".TP\n.B QUILLMERE_CONNECT\nThe connection string when \\fB\\-\\-connect\\fR is not given.\n"

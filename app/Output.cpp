@@ -499,7 +499,8 @@ std::size_t terminalColumns() {
   return 80;
 }
 
-void printError(std::ostream& err, bool json, const Error& e, std::optional<DatabaseChange> change) {
+void printError(std::ostream& err, bool json, const Error& e, std::optional<DatabaseChange> change,
+                const std::string& note) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(e.number()));
   const ErrorCause* cause = e.cause();
@@ -529,6 +530,7 @@ void printError(std::ostream& err, bool json, const Error& e, std::optional<Data
       start = end + 1;
     }
     if (cause) err << "cause: " << terminalSafe(e.causeText()) << '\n';
+    if (!note.empty()) err << terminalSafe(note) << '\n';
   }
 }
 

@@ -95,10 +95,12 @@ std::size_t terminalColumns();
 enum class DatabaseChange { None, Made, Perhaps };
 
 // "Error 3709 (0x00000E7D) from <source>: <description>", then
-// "cause: <why>" when the error keeps one, for people; for JSON an object
-// with number, hex, source, description and Cause, and databaseChanged
-// (false, true, or null for perhaps) when a change is given.
-void printError(std::ostream& err, bool json, const Error& e, std::optional<DatabaseChange> change = std::nullopt);
+// "cause: <why>" when the error keeps one and the note on a line of its
+// own, for people; for JSON an object with number, hex, source,
+// description and Cause, and databaseChanged (false, true, or null for
+// perhaps) when a change is given.
+void printError(std::ostream& err, bool json, const Error& e, std::optional<DatabaseChange> change = std::nullopt,
+                const std::string& note = {});
 // A usage error: the message, the command's short usage line and where to
 // read more; for JSON an object of kind "usage".
 void printUsageError(std::ostream& err, bool json, const std::string& message, const std::string& usage,

@@ -11,9 +11,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "TdsFixture.h"
+#include "db/Provider.h"
+#include "quillmere/Convert.h"
 
 extern char** environ;
 
@@ -54,6 +57,12 @@ class HostOverTdsTest : public TdsFixture {
 
   std::string connection() const { return toUtf8(server_->odbcString()); }
 
+  // A number read from the file behind the server, past the server.
+  double scalar(const char16_t* query) {
+    auto db = db::openProvider(u"Provider=SQLite;Data Source=" + fromUtf8(databasePath().string()));
+    return toDouble(db->execute(query)->value(0, 0));
+  }
+
  private:
   static std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -82,6 +91,147 @@ TEST_F(HostOverTdsTest, CheckDbCutShortByALostLinkIsNoVerdictOnTheDatabase) {
   EXPECT_NE(json.out.find("\"failed\": 1, "), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("\n  \"checked\": false,\n  \"holds\": false\n}"), std::string::npos) << json.out;
 }
+
+const std::vector<std::string> kPosting = {
+    "--hosp-num", "0004512", "--id-num", "260101", "--item-id", "CTX1G", "--trans-date", "2026-12-22",
+    "--user-id", "pharm.cruz", "--dosage-id", "Q8H", "--request-by-id", "rn.santos", "--location-id", "20",
+    "--target-location-id", "NS3", "--room-id", "301"};
+
+std::vector<std::string> posting(const char* command, std::vector<std::string> more) {
+  std::vector<std::string> line{command};
+  line.insert(line.end(), kPosting.begin(), kPosting.end());
+  line.insert(line.end(), more.begin(), more.end());
+  return line;
+}
+
+const std::vector<std::string> kStockCard =
+    posting("stock-card", {"--ref-num", "PH10460", "--quantity", "2", "--quantity-rec", "0", "--amount", "170",
+                           "--shift", "1", "--post-or-return", "-1"});
+
+// The database commits the change and the answer is then lost: the link
+// drops, or the answer stalls past the command's timeout. Told only
+// "failed", a person posts the entry again.
+struct LostAnswerCase {
+  const char* name;
+  const char16_t* command;  // the batch whose answer is lost
+  Answer answer;
+  const char* settings;  // added to the connection string
+  std::vector<std::string> line;
+  const char* cause;     // the cause's kind in JSON
+  std::string told;      // the line people are told after the cause
+  const char16_t* made;  // a number the change moves by one
+};
+
+const LostAnswerCase kLostAnswers[] = {
+    {"stock_card_link_dropped", u"Inventory.dbo.Drug_AddStockCard", Answer().host().drop(), "", kStockCard,
+     "connection",
+     "The connection failed during the command, so the stock-card entry may have been posted: look it up (quillmere "
+     "posted 260101 --ref PH10460, with --csr for the supply room's) before posting it again.",
+     u"SELECT count(*) FROM tbStockCard WHERE RefNum = 'PH10460'"},
+    {"stock_card_timed_out", u"Inventory.dbo.Drug_AddStockCard", Answer().host().stall(20), ";Command Timeout=2",
+     kStockCard, "timeout",
+     "The command timed out, so the stock-card entry may have been posted: look it up (quillmere posted 260101 --ref "
+     "PH10460, with --csr for the supply room's) before posting it again.",
+     u"SELECT count(*) FROM tbStockCard WHERE RefNum = 'PH10460'"},
+    {"process", u"Inventory.dbo.Drug_ProcessPending", Answer().host().drop(), "",
+     posting("process", {"--ref-num", "RF-7001", "--quantity", "3", "--quantity-issued", "3", "--quantity-rec", "0",
+                         "--amount", "255", "--request-num", "RQ-5230"}),
+     "connection",
+     "The connection failed during the command, so the request may have been processed: look it up (quillmere posted "
+     "260101 --ref RF-7001, with --csr for the supply room's) before processing it again.",
+     u"SELECT count(*) FROM tbStockCard WHERE RefNum = 'RF-7001'"},
+    {"revoke", u"Inventory.dbo.Drug_RevokePending", Answer().host().drop(), "",
+     {"revoke", "RF-7002", "--user", "pharm.cruz"}, "connection",
+     "The connection failed during the command, so the request RF-7002 may have been revoked: look it up (quillmere "
+     "pending, by its patient and station) before revoking it again.",
+     u"SELECT count(*) FROM tbPendingRequest WHERE RefNum = 'RF-7002' AND Status = 'R'"},
+    {"advance", u"Inventory.dbo.Drug_UpdateChargeSlip", Answer().host().drop(), "", {"advance", "cash"}, "connection",
+     "The connection failed during the command, so the cash counter may have been advanced: look it up (quillmere "
+     "numbers cash) before advancing it again.",
+     u"SELECT Counter FROM tbDocumentCounter WHERE ColumnName = 'CashChargeSlip'"},
+    {"writing_call", u"Inventory.dbo.Drug_UpdateChargeSlip", Answer().host().drop(), "",
+     {"call", "ChargeSlip", "UpdateCreditMemo"}, "connection",
+     "The connection failed during the command, so whatever the call changes in the database may have been changed: "
+     "look it up before calling it again.",
+     u"SELECT Counter FROM tbDocumentCounter WHERE ColumnName = 'CreditMemo'"},
+};
+
+void PrintTo(const LostAnswerCase* c, std::ostream* os) { *os << c->name; }
+
+class LostAnswers : public HostOverTdsTest,
+                    public ::testing::WithParamInterface<std::tuple<const LostAnswerCase*, bool>> {};
+
+TEST_P(LostAnswers, AChangeWhoseAnswerWasLostIsSaidToPerhapsBeMade) {
+  const auto& [c, json] = GetParam();
+  server().answer(c->command, c->answer, false, 1);
+  const double before = scalar(c->made);
+  std::vector<std::string> line{"--connect", connection() + c->settings};
+  if (json) line.push_back("--json");
+  line.insert(line.end(), c->line.begin(), c->line.end());
+  const HostRun run = host(line);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(scalar(c->made) - before, 1) << "the change was not made: the case shows nothing";
+  if (json) {
+    EXPECT_NE(run.err.find(std::string("\"Cause\":{\"kind\":\"") + c->cause + "\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(",\"databaseChanged\":null}}\n"), std::string::npos) << run.err;
+  } else {
+    EXPECT_NE(run.err.find("\ncause: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\n" + c->told + "\n"), std::string::npos) << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LostAnswers,
+                         ::testing::Combine(::testing::ValuesIn(casesOf(kLostAnswers)), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const LostAnswerCase*, bool>>& info) {
+                           return std::string(std::get<0>(info.param)->name) + (std::get<1>(info.param) ? "_json" : "");
+                         });
+
+// A failure that cannot come after a change says nothing of one: a
+// connection that never opened, a command that only reads, a posting the
+// database refuses.
+struct NoChangeCase {
+  const char* name;
+  const char16_t* command;  // null: the server answers as it is
+  Answer answer;
+  bool reachable;  // false: the string names a port nobody listens on
+  std::vector<std::string> line;
+  const char* cause;
+};
+
+const NoChangeCase kNoChange[] = {
+    {"never_connected", nullptr, Answer(), false, kStockCard, "connection"},
+    {"a_reading_command", u"Inventory.dbo.Drug_Info", Answer().drop(), true, {"lookup", "AMX500", "--no-prompt"},
+     "connection"},
+    {"refused", nullptr, Answer(), true,
+     posting("stock-card", {"--ref-num", "PH10461", "--quantity", "2", "--quantity-rec", "0", "--amount", "170",
+                            "--shift", "1", "--post-or-return", "-1", "--item-id", "NOSUCH"}),
+     "refused"},
+};
+
+class NoChange : public HostOverTdsTest, public ::testing::WithParamInterface<const NoChangeCase*> {};
+
+TEST_P(NoChange, AFailureThatCannotFollowAChangeSaysNothingOfOne) {
+  const NoChangeCase& c = *GetParam();
+  std::string connect = connection();
+  if (!c.reachable) connect.replace(connect.find(";Port=") + 6, std::to_string(server().port()).size(), "1");
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "text");
+    if (c.command) server().answer(c.command, c.answer, false, 1);
+    std::vector<std::string> line{"--connect", connect};
+    if (json) line.push_back("--json");
+    line.insert(line.end(), c.line.begin(), c.line.end());
+    const HostRun run = host(line);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    if (json) {
+      EXPECT_NE(run.err.find(std::string("\"kind\":\"") + c.cause + "\""), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(run.err.find("databaseChanged"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("may have been"), std::string::npos) << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NoChange, ::testing::ValuesIn(casesOf(kNoChange)), CaseName());
 
 }  // namespace
 }  // namespace quillmere::test::tds
