@@ -12,6 +12,7 @@
 
 #include "CheckDb.h"
 #include "Describe.h"
+#include "Platform.h"
 #include "quillmere/ChargeSlip.h"
 #include "quillmere/Convert.h"
 #include "quillmere/Classification.h"
@@ -494,17 +495,17 @@ const Command* findCommand(const std::string& name) {
 }
 
 std::string defaultConnection() {
-  if (const char* env = std::getenv("QUILLMERE_CONNECT"); env && *env) return env;
+  if (std::string env = environment("QUILLMERE_CONNECT"); !env.empty()) return env;
   std::filesystem::path dir;
   // A relative XDG_DATA_HOME is ignored, as the XDG Base Directory
   // Specification says: taken as it is, every working directory would get a
   // demo database of its own, each missing the postings made from another.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const bool relativeXdg = xdg && *xdg && !std::filesystem::path(xdg).is_absolute();
-  if (xdg && *xdg && !relativeXdg)
-    dir = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    dir = std::filesystem::path(home) / ".local" / "share";
+  const std::string xdg = environment("XDG_DATA_HOME");
+  const bool relativeXdg = !xdg.empty() && !pathOf(xdg).is_absolute();
+  if (!xdg.empty() && !relativeXdg)
+    dir = pathOf(xdg);
+  else if (std::string home = environment("HOME"); !home.empty())
+    dir = pathOf(home) / ".local" / "share";
   else
     // A shared directory such as /tmp is no place for it: another user can
     // make the directory first and hand every run the database they chose.
@@ -516,8 +517,8 @@ std::string defaultConnection() {
   if (!std::filesystem::exists(db)) {
     std::filesystem::create_directories(dir);
     try {
-      createDemoDatabase(db.string(), false);
-      std::cerr << "quillmere: created the demo database " << db.string() << "\n";
+      createDemoDatabase(utf8Of(db), false);
+      std::cerr << "quillmere: created the demo database " << utf8Of(db) << "\n";
     } catch (const Error&) {
       // Another run made it first: its database is as good as ours.
       if (!std::filesystem::exists(db)) throw;
@@ -526,7 +527,7 @@ std::string defaultConnection() {
   // In double quotes, each one inside doubled, as the connection string's
   // grammar reads a value: a ';' of the path (HOME=/home/a;b) would end it.
   std::string source = "\"";
-  for (char c : db.string()) source += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (char c : utf8Of(db)) source += c == '"' ? std::string("\"\"") : std::string(1, c);
   return "Provider=SQLite;Data Source=" + source + "\"";
 }
 

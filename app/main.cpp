@@ -20,6 +20,7 @@
 #include "Args.h"
 #include "Commands.h"
 #include "Output.h"
+#include "Platform.h"
 #include "quillmere/Error.h"
 #include "quillmere/Version.h"
 
@@ -85,7 +86,7 @@ int runLine(const qc::ParsedLine& line, qc::Session& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = qc::commandLine(argc, argv);
   bool json = std::find(args.begin(), args.end(), "--json") != args.end() ||
               std::find(args.begin(), args.end(), "-j") != args.end();
   qc::ParsedLine line;

@@ -1,0 +1,28 @@
+// What the host takes from its platform: the command line and the
+// environment.
+//
+// The rest of the host reads UTF-8. On Windows a program's own argv and
+// getenv are in the ANSI code page, where a name outside it becomes "?" and
+// one inside it is not UTF-8; so there the host takes the UTF-16 text
+// Windows keeps.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillmere::cli {
+
+// The arguments after the program's name, in UTF-8. A character that UTF-8
+// cannot carry (a lone UTF-16 surrogate) is left as bytes that are not
+// UTF-8, so that it is refused rather than stored as something else.
+std::vector<std::string> commandLine(int argc, char** argv);
+
+// An environment variable in UTF-8; empty when it is not set.
+std::string environment(const char* name);
+
+// Paths to and from UTF-8, whatever the platform's own encoding of them.
+std::filesystem::path pathOf(const std::string& utf8);
+std::string utf8Of(const std::filesystem::path& path);
+
+}  // namespace quillmere::cli
