@@ -86,6 +86,7 @@ int runLine(const qc::ParsedLine& line, qc::Session& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qc::showTextOnConsoles();
   std::vector<std::string> args = qc::commandLine(argc, argv);
   bool json = std::find(args.begin(), args.end(), "--json") != args.end() ||
               std::find(args.begin(), args.end(), "-j") != args.end();
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
 
   qc::Session session;
   session.json = line.globals.flag("json");
+  if (session.json || line.args.flag("csv")) qc::keepOutputBytes(session.json);
   const int code = runLine(line, session);
   return delivered(code, session);
 }
