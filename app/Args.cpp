@@ -398,7 +398,9 @@ std::string globalHelpText() {
          "\n"
          "Runs the pharmacy component's main jobs against an Inventory database.\n"
          "Without --connect (or QUILLMERE_CONNECT) it uses the embedded demo database\n"
-         "in $XDG_DATA_HOME/quillmere/demo.db, creating it on first use.\n"
+         "in $XDG_DATA_HOME/quillmere/demo.db or ~/.local/share/quillmere/demo.db, creating\n"
+         "it on first use; on Windows, without XDG_DATA_HOME and HOME, the one in\n"
+         "%LOCALAPPDATA%\\quillmere\\demo.db.\n"
          "\n"
          "commands:\n";
   std::size_t width = 0;

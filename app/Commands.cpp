@@ -506,6 +506,8 @@ std::string defaultConnection() {
     dir = pathOf(xdg);
   else if (std::string home = environment("HOME"); !home.empty())
     dir = pathOf(home) / ".local" / "share";
+  else if (std::string local = localDataHome(); !local.empty())
+    dir = pathOf(local);
   else
     // A shared directory such as /tmp is no place for it: another user can
     // make the directory first and hand every run the database they chose.

@@ -163,7 +163,9 @@ std::string manPage() {
          ".TP\n.B QUILLMERE_CONNECT\nThe connection string when \\fB\\-\\-connect\\fR is not given.\n"
          ".TP\n.B XDG_DATA_HOME\nWithout a connection string the demo database is "
          "\\fI$XDG_DATA_HOME/quillmere/demo.db\\fR (or under \\fI~/.local/share\\fR), created on first use;\n"
-         "a relative path in it is ignored, as the XDG Base Directory Specification says.\n";
+         "a relative path in it is ignored, as the XDG Base Directory Specification says.\n"
+         ".TP\n.B LOCALAPPDATA\nOn Windows, where \\fBHOME\\fR is normally unset, the demo database is "
+         "\\fI%LOCALAPPDATA%\\equillmere\\edemo.db\\fR when neither \\fBXDG_DATA_HOME\\fR nor \\fBHOME\\fR is set.\n";
   return out.str();
 }
 

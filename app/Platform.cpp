@@ -171,6 +171,8 @@ std::string environment(const char* name) {
   return {};
 }
 
+std::string localDataHome() { return environment("LOCALAPPDATA"); }
+
 void showTextOnConsoles() {
   static std::optional<ConsoleBuffer> out, err;
   if (HANDLE console = consoleOf(STD_OUTPUT_HANDLE)) out.emplace(std::cout, console);
@@ -193,6 +195,8 @@ std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
+
+std::string localDataHome() { return {}; }
 
 void showTextOnConsoles() {}
 

@@ -21,6 +21,11 @@ std::vector<std::string> commandLine(int argc, char** argv);
 // An environment variable in UTF-8; empty when it is not set.
 std::string environment(const char* name);
 
+// The directory the platform gives a user's local program data, where the
+// platform names one that HOME does not: %LOCALAPPDATA% on Windows. Empty
+// elsewhere, and when it is not set.
+std::string localDataHome();
+
 // Paths to and from UTF-8, whatever the platform's own encoding of them.
 std::filesystem::path pathOf(const std::string& utf8);
 std::string utf8Of(const std::filesystem::path& path);
