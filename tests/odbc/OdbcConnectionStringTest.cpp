@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 #include "db/ConnectionString.h"
 #include "db/Provider.h"
@@ -160,6 +161,44 @@ TEST(FreeTdsValues, ReachTheDriverWholeOrNotAtAll) {
     expectRefused(given, u"The PWD of the connection string holds \"};\"", u"pw");
   }
 }
+
+#ifndef _WIN32
+// unixODBC reads a FileDSN string in ODBC's braces and writes each value
+// again for the driver without any: a value reaches the driver whole, in
+// any form of string and for any driver, or the string is refused naming
+// the key and not the value.
+TEST(FileDataSources, ValuesReachTheDriverWholeOrNotAtAll) {
+  const MappingCase cases[] = {
+      {"plain_as_written", u"FileDSN=/srv/local.dsn;UID=sa;PWD={a}}b=c d{}",
+       u"FileDSN=/srv/local.dsn;UID=sa;PWD={a}}b=c d{}"},
+      // The driver manager reads the rewritten string, in ODBC's braces.
+      {"msdasql_of_freetds", u"Provider=MSDASQL;Extended Properties=\"FileDSN=/srv/pharm.dsn\";Password=\" a}b\"",
+       u"FileDSN=/srv/pharm.dsn;PWD={ a}}b};TDS_Version=7.4"},
+      {"oledb", u"Provider=SQLOLEDB;Data Source=h;FileDSN=/srv/pharm.dsn;Password=\"x{y\"",
+       u"Driver={FreeTDS};Server=h;FileDSN=/srv/pharm.dsn;PWD={x{y};TDS_Version=7.4;ClientCharset=UTF-8"},
+      // The driver manager opens the file and passes its name on to no one.
+      {"file_name_with_separator", u"FileDSN={/srv/a;b.dsn};UID=sa", u"FileDSN={/srv/a;b.dsn};UID=sa"},
+      // A named data source gets the string as written.
+      {"named_data_source", u"DSN=Local;PWD={x;UID=other}", u"DSN=Local;PWD={x;UID=other}"},
+  };
+  for (const auto& c : cases) expectMapped(c);
+
+  // Each string, and the key it is refused for.
+  const std::pair<const char16_t*, const char16_t*> refused[] = {
+      {u"FileDSN=/srv/pharm.dsn;UID=sa;PWD={pw;UID=other;DumpFile=/tmp/d.log}", u"PWD"},
+      {u"FileDSN=/srv/local.dsn;APP={pw;Database=/tmp/other.db}", u"APP"},
+      {u"FileDSN=/srv/unknown.dsn;PWD={pw;UID=other}", u"PWD"},
+      // Braces that would run on over the file's keys after it.
+      {u"Driver={FreeTDS};Server=h;PWD={{pw};FileDSN=/srv/pharm.dsn", u"PWD"},
+      {u"Provider=MSDASQL;Extended Properties=\"FileDSN=/srv/pharm.dsn\";User ID=sa;Password=\"pw;UID=other\"", u"PWD"},
+      {u"Provider=MSDASQL;Extended Properties='FileDSN=/srv/local.dsn;UID={{pw}'", u"UID"},
+      {u"Provider=SQLOLEDB;Data Source=h;FileDSN=/srv/pharm.dsn;Password=\"pw;UID=other\"", u"PWD"},
+  };
+  for (const auto& [given, key] : refused) {
+    expectRefused(given, u"The " + Text(key) + u" of the connection string holds \";\" or starts with \"{\"", u"pw");
+  }
+}
+#endif
 
 // ADO's provider for ODBC carries the ODBC string itself.
 TEST(MsdasqlMapping, TakesTheOdbcStringItCarries) {

@@ -125,6 +125,26 @@ TEST_F(OdbcProviderTest, FailedConnectionsCarryTheDiagnosticsAndNoPassword) {
   }
 }
 
+// The driver manager writes a file data source's values again for the
+// driver without braces: SQLite's driver would read the rest of this
+// password as a database of its own, and make it.
+TEST_F(OdbcProviderTest, AFileDataSourceValueTheDriverWouldSplitIsRefused) {
+  const std::filesystem::path fileDsn = odbcTestSetup().directory / "split.dsn";
+  std::ofstream(fileDsn) << "[ODBC]\nDriver=" << toUtf8(test::kTestDriver) << "\nDatabase=" << dbPath_.string() << "\n";
+  const std::filesystem::path injected = odbcTestSetup().directory / "injected.db";
+  const Text file = fromUtf8(fileDsn.string());
+  for (const Text& cs : {u"FileDSN=" + file + u";PWD={x;Database=" + fromUtf8(injected.string()) + u"}",
+                         u"Provider=MSDASQL;Extended Properties=\"FileDSN=" + file + u"\";Password=\"x;Database=" +
+                             fromUtf8(injected.string()) + u"\""}) {
+    Error e = failureOf([&] { open(cs); });
+    EXPECT_EQ(e.number(), kErrProviderFailure) << test::u8(cs);
+    EXPECT_NE(e.description().find(u"The PWD of the connection string holds \";\""), Text::npos) << e.what();
+    EXPECT_EQ(e.description().find(u"injected"), Text::npos) << e.what();
+    EXPECT_FALSE(std::filesystem::exists(injected)) << test::u8(cs);
+  }
+  EXPECT_EQ(open(u"FileDSN=" + file + u";PWD={x}")->execute(u"SELECT 'whole'")->value(0, 0), Variant(u"whole"));
+}
+
 TEST_F(OdbcProviderTest, ConnectsAgainAfterAFailure) {
   EXPECT_THROW(open(u"Driver={No Such Driver}"), Error);
   auto p = open(driverString());

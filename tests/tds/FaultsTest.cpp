@@ -75,7 +75,8 @@ TEST_F(Faults, ARefusedLoginReachesInitConnectWithTheServersMessage) {
 // Written in OLE DB's quotes, each reaches FreeTDS as one value under its
 // own key, or the string is refused before FreeTDS reads any of it: a
 // value holding "};" would end there for FreeTDS, the rest read as keys of
-// their own (another user, another database, a protocol dump file).
+// their own (another user, another database, a protocol dump file), and so
+// would one holding ";" from a file data source.
 TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
   const Text start = u"Provider=SQLOLEDB;Data Source=127.0.0.1," + fromUtf8(std::to_string(server().port())) +
                      u";Initial Catalog=Inventory;User ID=sa;Password=";
@@ -96,20 +97,37 @@ TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
   const Text dump = fromUtf8((databasePath().parent_path() / "dump.log").string());
   const Text plain = u"Driver={FreeTDS};Server=127.0.0.1;Port=" + fromUtf8(std::to_string(server().port())) +
                      u";Database=Inventory;UID=sa;PWD=";
-  // A file data source of FreeTDS too: the driver is named in the file.
+  // File data sources of FreeTDS too: the driver is named in the file. The
+  // second demands encryption, which the server does not offer: a login
+  // that reaches it went in the clear.
   const std::filesystem::path fileDsn = databasePath().parent_path() / "pharm.dsn";
-  std::ofstream(fileDsn) << "[ODBC]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" << server().port()
-                         << "\nDatabase=Inventory\n";
-  for (const Text& connection : {start + u"\"pw};UID=evil;DumpFile=" + dump + u";x={\"",
-                                 plain + u"{pw}};UID=evil;DumpFile=" + dump + u";x=}",
-                                 u"FileDSN=" + fromUtf8(fileDsn.string()) + u";UID=sa;PWD={pw}};UID=evil;DumpFile=" +
-                                     dump + u";x=}"}) {
+  const std::filesystem::path encryptedDsn = databasePath().parent_path() / "encrypted.dsn";
+  for (const auto& [file, extra] : {std::pair{fileDsn, ""}, std::pair{encryptedDsn, "Encryption=require\n"}}) {
+    std::ofstream(file) << "[ODBC]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" << server().port()
+                        << "\nDatabase=Inventory\n" << extra;
+  }
+  const Text pharm = fromUtf8(fileDsn.string());
+  const Text cutShort = u"The PWD of the connection string holds \"};\"";
+  // The driver manager writes a file data source's values again for the
+  // driver without braces.
+  const Text splitByFile = u"The PWD of the connection string holds \";\" or starts with \"{\"";
+  const std::pair<Text, Text> refused[] = {
+      {start + u"\"pw};UID=evil;DumpFile=" + dump + u";x={\"", cutShort},
+      {plain + u"{pw}};UID=evil;DumpFile=" + dump + u";x=}", cutShort},
+      {u"FileDSN=" + pharm + u";UID=sa;PWD={pw}};UID=evil;DumpFile=" + dump + u";x=}", cutShort},
+      {u"FileDSN=" + pharm + u";UID=sa;PWD={pw;UID=evil;DumpFile=" + dump + u"}", splitByFile},
+      {u"Provider=MSDASQL;Extended Properties=\"FileDSN=" + pharm + u"\";User ID=sa;Password=\"pw;UID=evil;DumpFile=" +
+           dump + u"\"",
+       splitByFile},
+      {plain + u"{{pw};FileDSN=" + fromUtf8(encryptedDsn.string()), splitByFile},
+  };
+  for (const auto& [connection, refusal] : refused) {
     SCOPED_TRACE(u8(connection));
     const std::size_t logins = server().logins().size();
     auto root = makeRef<clsDrug>();
     Error e = errorOf([&] { root->InitConnect(connection); });
     EXPECT_EQ(e.number(), db::kErrProviderFailure);
-    EXPECT_TRUE(holds(e.description(), u"The PWD of the connection string holds \"};\"")) << u8(e.description());
+    EXPECT_TRUE(holds(e.description(), refusal)) << u8(e.description());
     EXPECT_FALSE(holds(e.description(), u"evil")) << u8(e.description());
     EXPECT_EQ(server().logins().size(), logins);
     EXPECT_FALSE(std::filesystem::exists(toUtf8(dump)));

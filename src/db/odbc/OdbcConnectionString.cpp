@@ -22,8 +22,13 @@ namespace {
 
 #ifdef _WIN32
 constexpr char16_t kPlatformDriver[] = u"ODBC Driver 17 for SQL Server";
+constexpr bool kFileDataSourceRewritten = false;
 #else
 constexpr char16_t kPlatformDriver[] = u"FreeTDS";
+// unixODBC reads a file data source's string as ODBC writes it, then hands
+// the driver the string's keys and the file's as key=value, no value in
+// braces.
+constexpr bool kFileDataSourceRewritten = true;
 #endif
 
 // How one OLE DB keyword travels into the ODBC string.
@@ -194,9 +199,31 @@ bool demandsEncryption(const std::optional<Text>& encrypt) {
 // follows and takes every other brace as it stands: a doubled brace would
 // reach the server doubled, and a "};" inside would end the value there,
 // the rest read as keys of their own (another UID, Database, DumpFile).
-enum class Quoting { Microsoft, FreeTds };
+// A string naming a file data source is read by the driver manager, in
+// ODBC's braces, and written again for the driver without any.
+enum class Quoting { Microsoft, FreeTds, FileDataSource };
 
-Quoting quotingFor(TextView driver) { return isFreeTdsDriver(driver) ? Quoting::FreeTds : Quoting::Microsoft; }
+Quoting quotingFor(TextView driver, bool fileDataSource) {
+  if (fileDataSource && kFileDataSourceRewritten) return Quoting::FileDataSource;
+  return isFreeTdsDriver(driver) ? Quoting::FreeTds : Quoting::Microsoft;
+}
+
+// Written again without braces, a ";" inside a value ends it for the
+// driver, the rest read as keys of their own (another user, another
+// database file), and a value that starts with "{" opens braces that run
+// on over the keys after it (the file's Encryption=require among them).
+// The file's name is the driver manager's own and is not passed on.
+bool fileDataSourcePasses(TextView key, TextView value) {
+  if (equalsIgnoreCase(trimSpaces(key), u"FileDSN")) return true;
+  return value.find(u';') == TextView::npos && (value.empty() || value.front() != u'{');
+}
+
+[[noreturn]] void refuseForFileDataSource(TextView key) {
+  throw Error(kErrProviderFailure, kOdbcSource,
+              u"The " + trimSpaces(key) +
+                  u" of the connection string holds \";\" or starts with \"{\", which the driver manager cannot "
+                  u"pass on whole from a file data source (FileDSN).");
+}
 
 // A value holding "};" reaches FreeTDS cut there however it is written,
 // the rest read as keys of their own.
@@ -218,7 +245,8 @@ std::optional<Text> freeTdsValue(TextView value) {
 }
 
 Text writeValue(TextView key, TextView value, Quoting quoting) {
-  if (quoting == Quoting::Microsoft) return odbcValue(value);
+  if (quoting == Quoting::FileDataSource && !fileDataSourcePasses(key, value)) refuseForFileDataSource(key);
+  if (quoting != Quoting::FreeTds) return odbcValue(value);
   if (std::optional<Text> written = freeTdsValue(value)) return std::move(*written);
   refuseForFreeTds(key);
 }
@@ -366,9 +394,9 @@ OdbcTarget mapMsdasqlString(const ConnectionString& cs, const DataSources& sourc
     adoptFreeTdsTimeout(keywords.get({u"Timeout"}), ownLoginTimeout, target);
     giveFreeTdsAdditions(keywords, dsnVersion);
   }
-  target.connectionString = keywords.render(quotingFor(driver));
-  target.shown = keywords.shown();
   target.fileDataSource = keywords.get({u"FileDSN"}).has_value();
+  target.connectionString = keywords.render(quotingFor(driver, target.fileDataSource));
+  target.shown = keywords.shown();
   return target;
 }
 
@@ -377,6 +405,8 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSources& source
   bool dsnVersion = false;
   const Text driver = driverOf(cs.get({u"Driver"}), cs.get({u"DSN"}), cs.get({u"FileDSN"}), sources, dsnVersion);
   const bool freeTds = isFreeTdsDriver(driver);
+  target.fileDataSource = cs.has({u"FileDSN"});
+  const bool rewritten = target.fileDataSource && kFileDataSourceRewritten;
 
   // The string goes as written but for our timeouts, which no driver reads
   // and which are taken out: each other value as the client wrote it, since
@@ -392,6 +422,7 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSources& source
     // Written in ODBC's braces, "}}" for a brace: what follows the "};"
     // would log in as another user.
     if (freeTds && freeTdsCutsShort(value)) refuseForFreeTds(key);
+    if (rewritten && !fileDataSourcePasses(key, value)) refuseForFileDataSource(key);
     kept.emplace_back(key, value);
     if (!written.empty()) written += u';';
     written += key + u"=" + Text(cs.writtenValue(i));
@@ -410,7 +441,6 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSources& source
     }
   }
   target.shown = ConnectionString::fromPairs(std::move(kept)).redacted();
-  target.fileDataSource = cs.has({u"FileDSN"});
   return target;
 }
 
@@ -602,9 +632,9 @@ OdbcTarget mapOleDbString(const ConnectionString& cs, TextView defaultDriver) {
     if (!keywords.get({u"ClientCharset", u"Client Charset"})) keywords.set(u"ClientCharset", u"UTF-8");
   }
   const Text driver = *keywords.get({u"Driver"});
-  target.connectionString = keywords.render(quotingFor(driver));
-  target.shown = keywords.shown();
   target.fileDataSource = keywords.get({u"FileDSN"}).has_value();
+  target.connectionString = keywords.render(quotingFor(driver, target.fileDataSource));
+  target.shown = keywords.shown();
   return target;
 }
 

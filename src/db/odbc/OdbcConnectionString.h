@@ -80,7 +80,8 @@ bool isFreeTdsDriver(TextView driver);
 Text odbcValue(TextView value);
 
 // The target for any string the provider accepts. Fails, echoing no value,
-// on a timeout that is not a whole number of seconds.
+// on a timeout that is not a whole number of seconds, and naming its key
+// on a value the driver would not receive whole.
 OdbcTarget odbcTargetFor(const ConnectionString& cs, const DataSources& sources = {});
 
 // The OLE DB string for SQL Server rewritten for the given driver (unless
