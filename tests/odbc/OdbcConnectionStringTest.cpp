@@ -248,6 +248,12 @@ TEST(PlainOdbcString, GoesAsWrittenButForTimeoutsAndFreeTdsVersion) {
       {"freetds_encryption_demanded", u"Driver={FreeTDS};Server=h;TDS_Version=7.2;Encrypt=yes",
        u"Driver={FreeTDS};Server=h;TDS_Version=7.2;Encrypt=yes;Encryption=require"},
       {"other_driver_encryption_as_written", u"Driver={SQLite3};Encrypt=yes", u"Driver={SQLite3};Encrypt=yes"},
+      // FreeTDS keeps the closing brace of a value that ends the string.
+      {"freetds_braced_value_last", u"Driver={FreeTDS};TDS_Version=7.4;PWD={se;cret}",
+       u"Driver={FreeTDS};TDS_Version=7.4;PWD={se;cret};"},
+      {"freetds_braced_value_last_with_blanks", u"DSN=PharmPinned;PWD={se;cret} \t", u"DSN=PharmPinned;PWD={se;cret};"},
+      {"freetds_braced_value_last_once_timeouts_are_out", u"DSN=PharmPinned;PWD={se;cret};Connect Timeout=5",
+       u"DSN=PharmPinned;PWD={se;cret};"},
   };
   for (const auto& c : cases) expectMapped(c);
 }

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "TdsFixture.h"
 #include "db/Provider.h"
@@ -78,12 +80,26 @@ TEST_F(Faults, ARefusedLoginReachesInitConnectWithTheServersMessage) {
 // their own (another user, another database, a protocol dump file), and so
 // would one holding ";" from a file data source.
 TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
-  const Text start = u"Provider=SQLOLEDB;Data Source=127.0.0.1," + fromUtf8(std::to_string(server().port())) +
-                     u";Initial Catalog=Inventory;User ID=sa;Password=";
+  const Text port = fromUtf8(std::to_string(server().port()));
+  const Text start =
+      u"Provider=SQLOLEDB;Data Source=127.0.0.1," + port + u";Initial Catalog=Inventory;User ID=sa;Password=";
+  std::vector<std::pair<Text, Text>> whole;  // a string, and the password the server must receive
   for (const Text password : {u"a}b", u"{a}", u"x;y}", u"}", u" lead;"}) {
-    SCOPED_TRACE(u8(password));
+    whole.emplace_back(start + u"\"" + password + u"\"", password);
+  }
+  // In ODBC's braces at the very end of a plain string, also once the
+  // timeout after it is taken out: FreeTDS keeps the closing brace of a
+  // value that ends the string.
+  const Text dsn = u"DSN=" + Text(kFreeTdsDsn) + u";Port=" + port + u";UID=sa;PWD={se;cret}";
+  for (const Text& connection :
+       {u"Driver={FreeTDS};Server=127.0.0.1;Port=" + port + u";Database=Inventory;UID=sa;TDS_Version=7.4;PWD={se;cret}",
+        dsn, dsn + u";Connect Timeout=5", dsn + u" "}) {
+    whole.emplace_back(connection, u"se;cret");
+  }
+  for (const auto& [connection, password] : whole) {
+    SCOPED_TRACE(u8(connection));
     auto root = makeRef<clsDrug>();
-    ASSERT_TRUE(root->InitConnect(start + u"\"" + password + u"\""));
+    ASSERT_TRUE(root->InitConnect(connection));
     const LoginRecord login = server().logins().back();
     EXPECT_EQ(login.userName, u"sa");
     EXPECT_EQ(login.database, u"Inventory");
@@ -95,8 +111,7 @@ TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
   // The same value in OLE DB's quotes, and in ODBC's braces ("}}" for a
   // brace) in a string that goes to FreeTDS as written.
   const Text dump = fromUtf8((databasePath().parent_path() / "dump.log").string());
-  const Text plain = u"Driver={FreeTDS};Server=127.0.0.1;Port=" + fromUtf8(std::to_string(server().port())) +
-                     u";Database=Inventory;UID=sa;PWD=";
+  const Text plain = u"Driver={FreeTDS};Server=127.0.0.1;Port=" + port + u";Database=Inventory;UID=sa;PWD=";
   // File data sources of FreeTDS too: the driver is named in the file. The
   // second demands encryption, which the server does not offer: a login
   // that reaches it went in the clear.

@@ -33,7 +33,8 @@ class FreeTdsEnvironment : public ::testing::Environment {
     g_setup.directory = dirTemplate;
     std::ofstream(g_setup.directory / "odbcinst.ini")
         << "[FreeTDS]\nDescription=FreeTDS for the TDS tests\nDriver=" << g_setup.driver.string() << "\n";
-    std::ofstream(g_setup.directory / "odbc.ini") << "";
+    std::ofstream(g_setup.directory / "odbc.ini")
+        << "[" << toUtf8(kFreeTdsDsn) << "]\nDriver=FreeTDS\nServer=127.0.0.1\nDatabase=Inventory\nTDS_Version=7.4\n";
     std::ofstream(g_setup.directory / "freetds.conf") << "";
     setenv("ODBCSYSINI", g_setup.directory.c_str(), 1);
     setenv("ODBCINSTINI", "odbcinst.ini", 1);

@@ -1,7 +1,8 @@
 // The ODBC set-up of the TDS tests: a temporary odbcinst.ini that registers
 // Debian's FreeTDS driver under the name "FreeTDS" (the name the
-// connection strings of TdsServer::odbcString use), with ODBCSYSINI and
-// ODBCINI pointing at it before the first ODBC call of the process, and
+// connection strings of TdsServer::odbcString use) and an odbc.ini with one
+// data source of it, with ODBCSYSINI and ODBCINI pointing at them before
+// the first ODBC call of the process, and
 // FREETDSCONF pointing at an empty freetds.conf of its own, so that the
 // machine's FreeTDS and ODBC settings cannot change what the tests see.
 #pragma once
@@ -9,7 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "quillmere/Text.h"
+
 namespace quillmere::test::tds {
+
+// A data source in that odbc.ini: FreeTDS on 127.0.0.1, TDS 7.4 and the
+// Inventory database, no port (a string gives the test server's).
+inline constexpr char16_t kFreeTdsDsn[] = u"InventoryTds";
 
 struct FreeTdsSetup {
   std::filesystem::path directory;  // holds the ini files

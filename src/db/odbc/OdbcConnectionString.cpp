@@ -251,10 +251,18 @@ Text writeValue(TextView key, TextView value, Quoting quoting) {
   refuseForFreeTds(key);
 }
 
+// The blanks after a string's last value, which no pair holds.
+void trimEnd(Text& s) { s.erase(s.find_last_not_of(u" \t") + 1); }
+
 // A braced value at the very end of a string FreeTDS reads keeps its
-// closing brace; a separator after it ends it as anywhere else.
+// closing brace, and the blanks after it; a separator right after it ends
+// it as anywhere else.
 void endForDriver(Text& s, Quoting quoting) {
-  if (quoting == Quoting::FreeTds && !s.empty() && s.back() == u'}') s += u';';
+  if (quoting != Quoting::FreeTds) return;
+  const std::size_t last = s.find_last_not_of(u" \t");
+  if (last == Text::npos || s[last] != u'}') return;
+  trimEnd(s);
+  s += u';';
 }
 
 // ODBC keywords in first-seen order; a later value for the same keyword
@@ -434,11 +442,12 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSources& source
     // After the client's own keys, where the last value of a key is the one
     // FreeTDS takes.
     for (const FreeTdsAddition& a : freeTdsAdditions(cs, dsnVersion)) {
-      while (!written.empty() && (written.back() == u' ' || written.back() == u'\t')) written.pop_back();
+      trimEnd(written);
       if (!written.empty() && written.back() != u';') written += u';';
       written += Text(a.key) + u"=" + a.value;
       kept.emplace_back(a.key, a.value);
     }
+    endForDriver(written, Quoting::FreeTds);
   }
   target.shown = ConnectionString::fromPairs(std::move(kept)).redacted();
   return target;
