@@ -293,15 +293,23 @@ TEST(Timeouts, ATimeoutThatIsNoNumberFailsNamingTheKeyNotTheString) {
   }
 }
 
-// What an error shows of the string: exactly what went to the driver
-// manager, each password masked, also inside Extended Properties.
+// What an error shows of the string: what went to the driver manager, each
+// password masked, also inside Extended Properties; a rewritten string as
+// its keys and values, a plain one as its text, blanks and braces included
+// (a blank a driver reads as part of a name is there to see).
 TEST(ShownString, IsTheMappedStringWithEveryPasswordMasked) {
   const MappingCase cases[] = {
       {"oledb", u"Provider=SQLOLEDB;Data Source=h,1;User ID=sa;Password=s3cr3t",
        u"Driver=FreeTDS;Server=h;UID=sa;PWD=***;Port=1;TDS_Version=7.4;ClientCharset=UTF-8"},
       {"msdasql", u"Provider=MSDASQL;Extended Properties=\"DSN=Pharm;UID=sa;PWD=s3cr3tA\"",
        u"DSN=Pharm;UID=sa;PWD=***;TDS_Version=7.4"},
-      {"odbc_braced", u"Driver={SQLite3};PWD={a;s3cr3t}", u"Driver=SQLite3;PWD=***"},
+      {"odbc_braced", u"Driver={SQLite3};PWD={a;s3cr3t}", u"Driver={SQLite3};PWD=***"},
+      {"odbc_with_blanks", u"DSN = Inv ;UID=u;PWD = s3cr3t ", u"DSN = Inv ;UID=u;PWD = *** "},
+      {"odbc_with_blanks_and_a_timeout", u"DSN = Inv ;UID=u;PWD = s3cr3t ;Connect Timeout=5", u"DSN=Inv;UID=u;PWD=***"},
+      {"freetds_additions", u"Driver={FreeTDS};Server = h;PWD={a;s3cr3t}",
+       u"Driver={FreeTDS};Server = h;PWD=***;TDS_Version=7.4"},
+      {"odbc_string_inside", u"Driver={SQLite3};Foo={DSN=x;PWD={s3}}}}cr3t}};UID=u};Pwd=\"s3cr3t\"",
+       u"Driver={SQLite3};Foo={DSN=x;PWD=***;UID=u};Pwd=***"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -103,13 +103,17 @@ TEST_F(OdbcProviderTest, FailedConnectionsCarryTheDiagnosticsAndNoPassword) {
     const char* label;
     Text connectionString;
     const char16_t* sqlState;
-    const char16_t* text;
+    Text text;
   } cases[] = {
       {"rejected database", Text(u"Driver={") + test::kTestDriver + u"};Database=" + missingDir + u";PWD={S3cret;x}",
        u"HY000", u"[SQLite]connect failed"},
       {"missing driver", u"Driver={No Such Driver};UID=pharm;PWD={S3cret;x}", u"01000",
        u"Can't open lib 'No Such Driver'"},
       {"missing DSN", u"DSN=NoSuchDsn;UID=pharm;PWD={S3cret;x}", u"IM002", u"Data source name not found"},
+      // The driver manager reads the blanks as part of the name, and the
+      // string shown keeps them.
+      {"DSN written with blanks", Text(u"DSN = ") + test::kTestDsn + u" ;PWD = {S3cret;x} ", u"IM002",
+       Text(u"\nConnection string: DSN = ") + test::kTestDsn + u" ;PWD = *** "},
       // The driver manager quotes the driver's name: shown as it is, since
       // it is no secret, and the password stays masked in the string shown.
       {"message quoting the driver", u"Driver={/nonexistent/libq.so};PWD={S3cret;x}", u"01000",

@@ -371,6 +371,43 @@ Text driverOf(const std::optional<Text>& driver, const std::optional<Text>& dsn,
   return info->driver;
 }
 
+// A value as a plain string's text writes it, each secret masked: the whole
+// value of a secret key, and those inside a value that is a connection
+// string itself, which is then written again in the same quotes or braces.
+Text shownValue(TextView key, const Text& value, TextView written) {
+  if (ConnectionString::isSecretKey(key)) return u"***";
+  Text masked = redactKeyValueSecrets(value);
+  if (masked == value) return Text(written);
+  const char16_t open = written.empty() ? u'\0' : written.front();
+  if (open != u'{' && open != u'"' && open != u'\'') return masked;
+  const char16_t close = open == u'{' ? u'}' : open;
+  Text out(1, open);
+  for (char16_t c : masked) {
+    out += c;
+    if (c == close) out += c;
+  }
+  return out + close;
+}
+
+// A plain string as it goes to the driver manager, blanks and braces and
+// all, with only its secrets masked: a blank a driver reads as part of a
+// name is there to see beside the driver's error.
+Text shownAsWritten(TextView text) {
+  const ConnectionString cs = ConnectionString::parse(text);
+  const Text& original = cs.original();
+  Text out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < cs.pairs().size(); ++i) {
+    const TextView value = cs.writtenValue(i);
+    const auto at = static_cast<std::size_t>(value.data() - original.data());
+    out.append(original, copied, at - copied);
+    out += shownValue(cs.pairs()[i].first, cs.pairs()[i].second, value);
+    copied = at + value.size();
+  }
+  out.append(original, copied);
+  return out;
+}
+
 OdbcTarget mapMsdasqlString(const ConnectionString& cs, const DataSources& sources) {
   OdbcTarget target;
   KeywordList keywords;
@@ -420,22 +457,24 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSources& source
   // and which are taken out: each other value as the client wrote it, since
   // a driver reads quotes and braces its own way, its key and value without
   // the blanks around them, which drivers read as part of the name.
-  std::vector<std::pair<Text, Text>> kept;
   Text& written = target.connectionString;
+  bool asWritten = true;
   bool ownLoginTimeout = false;
   for (std::size_t i = 0; i < cs.pairs().size(); ++i) {
     const auto& [key, value] = cs.pairs()[i];
     ownLoginTimeout = ownLoginTimeout || isLoginTimeoutKey(key);
-    if (takeTimeout(key, value, target)) continue;
+    if (takeTimeout(key, value, target)) {
+      asWritten = false;
+      continue;
+    }
     // Written in ODBC's braces, "}}" for a brace: what follows the "};"
     // would log in as another user.
     if (freeTds && freeTdsCutsShort(value)) refuseForFreeTds(key);
     if (rewritten && !fileDataSourcePasses(key, value)) refuseForFileDataSource(key);
-    kept.emplace_back(key, value);
     if (!written.empty()) written += u';';
     written += key + u"=" + Text(cs.writtenValue(i));
   }
-  if (kept.size() == cs.pairs().size()) written = cs.original();
+  if (asWritten) written = cs.original();
 
   if (freeTds) {
     adoptFreeTdsTimeout(cs.get({u"Timeout"}), ownLoginTimeout, target);
@@ -445,11 +484,10 @@ OdbcTarget plainOdbcString(const ConnectionString& cs, const DataSources& source
       trimEnd(written);
       if (!written.empty() && written.back() != u';') written += u';';
       written += Text(a.key) + u"=" + a.value;
-      kept.emplace_back(a.key, a.value);
     }
     endForDriver(written, Quoting::FreeTds);
   }
-  target.shown = ConnectionString::fromPairs(std::move(kept)).redacted();
+  target.shown = shownAsWritten(written);
   return target;
 }
 
