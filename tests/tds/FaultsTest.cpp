@@ -83,6 +83,16 @@ TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
   const Text port = fromUtf8(std::to_string(server().port()));
   const Text start =
       u"Provider=SQLOLEDB;Data Source=127.0.0.1," + port + u";Initial Catalog=Inventory;User ID=sa;Password=";
+  // File data sources of FreeTDS: the driver is named in the file. The
+  // second demands encryption, which the server does not offer: a login
+  // that reaches it went in the clear.
+  const std::filesystem::path fileDsn = databasePath().parent_path() / "pharm.dsn";
+  const std::filesystem::path encryptedDsn = databasePath().parent_path() / "encrypted.dsn";
+  for (const auto& [file, extra] : {std::pair{fileDsn, ""}, std::pair{encryptedDsn, "Encryption=require\n"}}) {
+    std::ofstream(file) << "[ODBC]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" << server().port()
+                        << "\nDatabase=Inventory\n" << extra;
+  }
+  const Text pharm = fromUtf8(fileDsn.string());
   std::vector<std::pair<Text, Text>> whole;  // a string, and the password the server must receive
   for (const Text password : {u"a}b", u"{a}", u"x;y}", u"}", u" lead;"}) {
     whole.emplace_back(start + u"\"" + password + u"\"", password);
@@ -96,6 +106,11 @@ TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
         dsn, dsn + u";Connect Timeout=5", dsn + u" "}) {
     whole.emplace_back(connection, u"se;cret");
   }
+  // The driver manager writes a file data source's values again for the
+  // driver without braces; those it can write so reach the server whole.
+  whole.emplace_back(u"FileDSN=" + pharm + u";UID=sa;PWD={ a}}b=c{}", u" a}b=c{");
+  whole.emplace_back(u"Provider=MSDASQL;Extended Properties=\"FileDSN=" + pharm + u"\";User ID=sa;Password=\" a}b\"",
+                     u" a}b");
   for (const auto& [connection, password] : whole) {
     SCOPED_TRACE(u8(connection));
     auto root = makeRef<clsDrug>();
@@ -112,19 +127,7 @@ TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
   // brace) in a string that goes to FreeTDS as written.
   const Text dump = fromUtf8((databasePath().parent_path() / "dump.log").string());
   const Text plain = u"Driver={FreeTDS};Server=127.0.0.1;Port=" + port + u";Database=Inventory;UID=sa;PWD=";
-  // File data sources of FreeTDS too: the driver is named in the file. The
-  // second demands encryption, which the server does not offer: a login
-  // that reaches it went in the clear.
-  const std::filesystem::path fileDsn = databasePath().parent_path() / "pharm.dsn";
-  const std::filesystem::path encryptedDsn = databasePath().parent_path() / "encrypted.dsn";
-  for (const auto& [file, extra] : {std::pair{fileDsn, ""}, std::pair{encryptedDsn, "Encryption=require\n"}}) {
-    std::ofstream(file) << "[ODBC]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" << server().port()
-                        << "\nDatabase=Inventory\n" << extra;
-  }
-  const Text pharm = fromUtf8(fileDsn.string());
   const Text cutShort = u"The PWD of the connection string holds \"};\"";
-  // The driver manager writes a file data source's values again for the
-  // driver without braces.
   const Text splitByFile = u"The PWD of the connection string holds \";\" or starts with \"{\"";
   const std::pair<Text, Text> refused[] = {
       {start + u"\"pw};UID=evil;DumpFile=" + dump + u";x={\"", cutShort},
