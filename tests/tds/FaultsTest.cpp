@@ -143,7 +143,7 @@ TEST_F(Faults, PasswordsWithBracesReachTheServerWholeOrNotAtAll) {
     SCOPED_TRACE(u8(connection));
     const std::size_t logins = server().logins().size();
     auto root = makeRef<clsDrug>();
-    Error e = errorOf([&] { root->InitConnect(connection); });
+    Error e = errorOf([&, &cs = connection] { root->InitConnect(cs); });
     EXPECT_EQ(e.number(), db::kErrProviderFailure);
     EXPECT_TRUE(holds(e.description(), refusal)) << u8(e.description());
     EXPECT_FALSE(holds(e.description(), u"evil")) << u8(e.description());
