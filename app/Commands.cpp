@@ -455,8 +455,12 @@ std::vector<std::string> splitList(const std::string& list) {
 // because the answer did not come in time, may have made its change all the
 // same: the database can commit a posting and the connection drop before
 // its answer arrives. Told only that the command failed, a person or a
-// script would make the change again.
-Change lostAnswer(const Command& command, const Args& args, const Error& e) {
+// script would make the change again. The look-up goes to the database of
+// this run only over the same --connect, which the words cannot repeat (it
+// may hold a password): without it the host reads QUILLMERE_CONNECT's or its
+// demo database, where the change is not, and the person would make it
+// again all the same.
+Change lostAnswer(const Command& command, const Args& args, const Error& e, bool connectGiven) {
   const ErrorCause* cause = e.cause();
   const bool lost = cause && (cause->kind == ErrorCause::Kind::Connection || cause->kind == ErrorCause::Kind::Timeout);
   if (!lost || !command.changes) return {};
@@ -466,7 +470,10 @@ Change lostAnswer(const Command& command, const Args& args, const Error& e) {
       cause->kind == ErrorCause::Kind::Timeout ? "The command timed out" : "The connection failed during the command";
   const std::string unsure =
       change.unsure.empty() ? "its change may have been made: look it up before making it again" : change.unsure;
-  return {DatabaseChange::Perhaps, why + ", so " + unsure + ".", {}};
+  const std::string over =
+      connectGiven ? " Look it up over the same --connect as this run: without it the host reads another database."
+                   : "";
+  return {DatabaseChange::Perhaps, why + ", so " + unsure + "." + over, {}};
 }
 
 }  // namespace
@@ -562,7 +569,7 @@ int run(const ParsedLine& line, Session& session) {
     printUsageError(std::cerr, session.json, e.what(), usageLine(command.syntax), command.syntax.name);
     return kExitUsage;
   } catch (const Error& e) {
-    const Change lost = connected ? lostAnswer(command, args, e) : Change{};
+    const Change lost = connected ? lostAnswer(command, args, e, session.connection.has_value()) : Change{};
     printError(std::cerr, session.json, e,
                lost.kind == DatabaseChange::None ? std::nullopt : std::optional<DatabaseChange>(lost.kind), lost.words);
     return kExitError;

@@ -156,7 +156,8 @@ std::string manPage() {
       << "\n.PP\n"
       << roff("When such a command fails once connected because the connection failed or the command timed out "
               "(the cause connection or timeout), its change may have been made before the answer was lost: the "
-              "error says so on a line after the cause, with where to look it up before making it again, and in "
+              "error says so on a line after the cause, with where to look it up before making it again (over the "
+              "same --connect, when the run was given one), and in "
               "JSON \"databaseChanged\" is null.")
       << "\n"
          ".SH ENVIRONMENT\n"

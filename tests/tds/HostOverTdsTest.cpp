@@ -30,8 +30,9 @@ struct HostRun {
 
 class HostOverTdsTest : public TdsFixture {
  protected:
-  // Runs the host with the arguments, standard input empty.
-  HostRun host(const std::vector<std::string>& args) {
+  // Runs the host with the arguments, standard input empty, and
+  // QUILLMERE_CONNECT set to connect when that is not empty.
+  HostRun host(const std::vector<std::string>& args, const std::string& connect = {}) {
     const std::string out = (dir_.path() / "host.out").string();
     const std::string err = (dir_.path() / "host.err").string();
     posix_spawn_file_actions_t files;
@@ -42,9 +43,16 @@ class HostOverTdsTest : public TdsFixture {
     std::vector<char*> argv{const_cast<char*>(QUILLMERE_CLI)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> settings;
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("QUILLMERE_CONNECT=", 0) != 0) settings.emplace_back(*e);
+    if (!connect.empty()) settings.push_back("QUILLMERE_CONNECT=" + connect);
+    std::vector<char*> envp;
+    for (std::string& s : settings) envp.push_back(s.data());
+    envp.push_back(nullptr);
     HostRun run;
     pid_t pid = 0;
-    if (posix_spawn(&pid, QUILLMERE_CLI, &files, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, QUILLMERE_CLI, &files, nullptr, argv.data(), envp.data()) == 0) {
       int status = 0;
       waitpid(pid, &status, 0);
       if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
@@ -158,17 +166,31 @@ const LostAnswerCase kLostAnswers[] = {
 
 void PrintTo(const LostAnswerCase* c, std::ostream* os) { *os << c->name; }
 
+// How the run is made: for people or scripts, the connection string given
+// on the line or in QUILLMERE_CONNECT. A look-up told to a person who gave
+// --connect must send them back to that database, not to the one a bare
+// command line reads.
+enum class Run { Text, Json, TextFromEnvironment };
+
+void PrintTo(Run how, std::ostream* os) {
+  *os << (how == Run::Json ? "json" : how == Run::TextFromEnvironment ? "text, QUILLMERE_CONNECT" : "text, --connect");
+}
+
 class LostAnswers : public HostOverTdsTest,
-                    public ::testing::WithParamInterface<std::tuple<const LostAnswerCase*, bool>> {};
+                    public ::testing::WithParamInterface<std::tuple<const LostAnswerCase*, Run>> {};
 
 TEST_P(LostAnswers, AChangeWhoseAnswerWasLostIsSaidToPerhapsBeMade) {
-  const auto& [c, json] = GetParam();
+  const auto& [c, how] = GetParam();
+  const bool json = how == Run::Json;
+  const bool fromEnvironment = how == Run::TextFromEnvironment;
   server().answer(c->command, c->answer, false, 1);
   const double before = scalar(c->made);
-  std::vector<std::string> line{"--connect", connection() + c->settings};
+  const std::string connect = connection() + c->settings;
+  std::vector<std::string> line;
+  if (!fromEnvironment) line = {"--connect", connect};
   if (json) line.push_back("--json");
   line.insert(line.end(), c->line.begin(), c->line.end());
-  const HostRun run = host(line);
+  const HostRun run = host(line, fromEnvironment ? connect : std::string());
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(scalar(c->made) - before, 1) << "the change was not made: the case shows nothing";
@@ -177,14 +199,20 @@ TEST_P(LostAnswers, AChangeWhoseAnswerWasLostIsSaidToPerhapsBeMade) {
     EXPECT_NE(run.err.find(",\"databaseChanged\":null}}\n"), std::string::npos) << run.err;
   } else {
     EXPECT_NE(run.err.find("\ncause: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("\n" + c->told + "\n"), std::string::npos) << run.err;
+    const std::string over =
+        fromEnvironment ? ""
+                        : " Look it up over the same --connect as this run: without it the host reads another database.";
+    EXPECT_NE(run.err.find("\n" + c->told + over + "\n"), std::string::npos) << run.err;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LostAnswers,
-                         ::testing::Combine(::testing::ValuesIn(casesOf(kLostAnswers)), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<const LostAnswerCase*, bool>>& info) {
-                           return std::string(std::get<0>(info.param)->name) + (std::get<1>(info.param) ? "_json" : "");
+                         ::testing::Combine(::testing::ValuesIn(casesOf(kLostAnswers)),
+                                            ::testing::Values(Run::Text, Run::Json, Run::TextFromEnvironment)),
+                         [](const ::testing::TestParamInfo<std::tuple<const LostAnswerCase*, Run>>& info) {
+                           const Run how = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param)->name) +
+                                  (how == Run::Json ? "_json" : how == Run::TextFromEnvironment ? "_environment" : "");
                          });
 
 // A failure that cannot come after a change says nothing of one: a
