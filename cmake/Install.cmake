@@ -70,10 +70,12 @@ endif()
 # or a staged install works as well as the configured prefix. A directory
 # given as an absolute path lies nowhere in particular relative to the
 # file, so then both are written as they will be installed.
+# pkg-config splits Cflags and Libs as a shell does, so a blank in them
+# is written escaped (it escapes ${pcfiledir} itself).
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-  set(QUILLMERE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-  set(QUILLMERE_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
-  set(QUILLMERE_PC_INCLUDEDIR "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
+  string(REPLACE " " "\\ " QUILLMERE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  string(REPLACE " " "\\ " QUILLMERE_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
+  string(REPLACE " " "\\ " QUILLMERE_PC_INCLUDEDIR "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
 else()
   file(RELATIVE_PATH to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
   set(QUILLMERE_PC_PREFIX "\${pcfiledir}/${to_prefix}")
