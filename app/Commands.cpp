@@ -252,18 +252,21 @@ OptionSyntax listingOption(const std::vector<ListingOption>& codes) {
   return {"option", "N", "option code of the listing: " + optionCodes(codes), ValueKind::Whole};
 }
 
+// A filter given empty, most often a script's variable that came out
+// empty, is refused: taken for none given, it listed the patient's whole
+// history, or profile, as if it were that item's.
+void refuseEmptyFilter(const Args& a, const char* name, const char* what) {
+  if (auto value = a.option(name); value && value->empty())
+    throw UsageError("--" + std::string(name) + " is empty: give " + what + ", or leave --" + name +
+                     " out for the whole list");
+}
+
 // The code to send: the one given, or the one that filters on what was
 // given. A known code that leaves out a given --item or --ref would list
-// more than was asked for, so it is refused rather than sent. So is an
-// empty --item or --ref, most often a script's variable that came out
-// empty: taken for none given, it listed the patient's whole history as if
-// it were that item's.
+// more than was asked for, so it is refused rather than sent.
 std::int16_t chosenOption(const Args& a, const std::vector<ListingOption>& codes) {
-  for (const auto& [name, what] : {std::pair{"item", "an item code"}, std::pair{"ref", "a reference number"}}) {
-    if (auto value = a.option(name); value && value->empty())
-      throw UsageError("--" + std::string(name) + " is empty: give " + what + ", or leave --" + name +
-                       " out for the whole list");
-  }
+  refuseEmptyFilter(a, "item", "an item code");
+  refuseEmptyFilter(a, "ref", "a reference number");
   const bool item = a.flag("item");
   const bool ref = a.flag("ref");
   if (!a.flag("option")) {
@@ -311,6 +314,7 @@ std::vector<Command> builtInCommands() {
                 "quillmere profile 260101\nquillmere profile 260101 --item CTX1G --columns DrugCode,Dose,Route"},
                true,
                [](const Args& a, Session&, Output& out) {
+                 refuseEmptyFilter(a, "item", "an item code");
                  return table(out, drug()->ListProfile(arg(a, 0), opt(a, "item")));
                },
                kProfileColumns});

@@ -322,7 +322,8 @@ class ListsTest(Host):
                  (["posted", "260101", "--option", "1", "--item="], "--item"),
                  (["posted", "260101", "--csr", "--ref", ""], "--ref"),
                  (["charge-slips", "260101", "--ref", ""], "--ref"),
-                 (["charge-slips", "260101", "--csr", "--ref="], "--ref")]
+                 (["charge-slips", "260101", "--csr", "--ref="], "--ref"),
+                 (["profile", "260101", "--item", ""], "--item")]
         for args, option in cases:
             with self.subTest(args=args):
                 _, out, err = self.run_cli(*args, expect=2)
