@@ -40,7 +40,9 @@ std::string reportJson(const contract::CheckReport& report) {
   out += "\n  ],\n  \"summary\": {\"items\": " + std::to_string(report.items.size()) +
          ", \"ok\": " + std::to_string(report.count(ItemStatus::Ok)) +
          ", \"failed\": " + std::to_string(report.count(ItemStatus::Failed)) +
-         ", \"notRun\": " + std::to_string(report.count(ItemStatus::NotRun)) + "},\n  \"checked\": " +
+         ", \"notRun\": " + std::to_string(report.count(ItemStatus::NotRun)) + "},\n  \"connectionLostAt\": " +
+         (report.connectionLostAt.empty() ? std::string("null") : jsonString(toUtf8(report.connectionLostAt))) +
+         ",\n  \"checked\": " +
          (report.checked ? "true" : "false") + ",\n  \"holds\": " + (report.holds() ? "true" : "false") + "\n}\n";
   return out;
 }

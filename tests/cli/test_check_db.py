@@ -78,6 +78,7 @@ class CheckDbTest(DemoDatabase):
         r = json.loads(p.stdout)
         self.assertTrue(r["holds"])
         self.assertTrue(r["checked"])
+        self.assertIsNone(r["connectionLostAt"])
         self.assertEqual(r["summary"]["failed"], 0)
         self.assertEqual(r["summary"]["items"], len(r["items"]))
         self.assertEqual({i["status"] for i in r["items"]}, {"ok"})

@@ -97,7 +97,9 @@ TEST_F(HostOverTdsTest, CheckDbCutShortByALostLinkIsNoVerdictOnTheDatabase) {
   const HostRun json = host({"--json", "check-db", "--connect", connection()});
   EXPECT_EQ(json.status, 1) << json.out << json.err;
   EXPECT_NE(json.out.find("\"failed\": 1, "), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\n  \"checked\": false,\n  \"holds\": false\n}"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\n  \"connectionLostAt\": \"Drug_ListProfile\",\n  \"checked\": false,\n  \"holds\": false\n}"),
+            std::string::npos)
+      << json.out;
 }
 
 const std::vector<std::string> kPosting = {
