@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "Platform.h"
 #include "quillmere/DatabaseCheck.h"
 #include "quillmere/DatabaseContract.h"
 #include "quillmere/Error.h"
@@ -106,7 +107,7 @@ void writeTo(const fs::path& file, const std::string& path, const std::string& t
 // replace and is written to as it is.
 void writeDocument(const std::string& path, const std::string& doc) {
   if (path.empty()) throw UsageError("PATH is empty");
-  fs::path target(std::u8string(path.begin(), path.end()));
+  fs::path target = pathOf(path);
   std::error_code ec;
   const fs::file_status status = fs::status(target, ec);
   if (fs::is_directory(status)) cannotWrite(path, "it is a directory");
@@ -130,8 +131,7 @@ void writeDocument(const std::string& path, const std::string& doc) {
   if (exists && !std::ofstream(target, std::ios::binary | std::ios::app)) cannotWrite(path, lastReason());
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
   if (!fs::is_directory(directory, ec)) {
-    const std::u8string name = directory.u8string();
-    cannotWrite(path, "no such directory " + std::string(name.begin(), name.end()));
+    cannotWrite(path, "no such directory " + utf8Of(directory));
   }
   std::random_device random;
   const fs::path part = fs::path(target).concat(".writing-" + std::to_string(random()));
