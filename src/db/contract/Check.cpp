@@ -101,15 +101,19 @@ class Checker {
     return true;
   }
 
+  // What an item says of a call that failed; a lost link is named as such.
+  Text callFailure(const Error& e, const Text& name, const Text& command) {
+    return Text(connectionLost(e, name) ? u"the connection was lost: " : u"the call failed: ") + e.description() +
+           u" [sent: " + command + u"]";
+  }
+
   // Sends a reading command; a failure is the item's report.
   bool send(const Text& name, const Text& command, db::ResultPtr& answer) {
     try {
       answer = db::run(conn_, command);
       return true;
     } catch (const Error& e) {
-      add(name, ItemStatus::Failed,
-          Text(connectionLost(e, name) ? u"the connection was lost: " : u"the call failed: ") + e.description() +
-              u" [sent: " + command + u"]");
+      add(name, ItemStatus::Failed, callFailure(e, name, command));
       return false;
     }
   }
@@ -323,8 +327,7 @@ class Checker {
       try {
         db::run(conn_, command);
       } catch (const Error& e) {
-        fault = Text(connectionLost(e, name) ? u"the connection was lost: " : u"the call failed: ") + e.description() +
-                u" [sent: " + command + u"]";
+        fault = callFailure(e, name, command);
         break;
       }
     }
