@@ -112,21 +112,22 @@ std::string libraryLine() {
          std::to_string(kLibrary.majorVersion) + '.' + std::to_string(kLibrary.minorVersion);
 }
 
-std::map<std::string, Interface> current() {
-  std::map<std::string, Interface> all;
+// Every interface of the library by name, in the type library's order.
+std::vector<std::pair<std::string, Interface>> current() {
+  std::vector<std::pair<std::string, Interface>> all;
   for (auto classes : {creatableClasses(), resultSetInterfaces()})
     for (const ClassInfo* info : classes)
-      all[test::u8(info->interfaceName)] = Interface{headingOf(*info), slotLines(*info)};
+      all.push_back({test::u8(info->interfaceName), Interface{headingOf(*info), slotLines(*info)}});
   return all;
 }
 
-std::string listing() {
+// The record's text for the interfaces as they are now.
+std::string listing(const std::vector<std::pair<std::string, Interface>>& interfaces) {
   std::string out = libraryLine() + "\n";
-  for (auto classes : {creatableClasses(), resultSetInterfaces()})
-    for (const ClassInfo* info : classes) {
-      out += "\n" + headingOf(*info) + "\n";
-      for (const std::string& line : slotLines(*info)) out += line + "\n";
-    }
+  for (const auto& [name, i] : interfaces) {
+    out += "\n" + i.heading + "\n";
+    for (const std::string& line : i.slots) out += line + "\n";
+  }
   return out;
 }
 
@@ -156,13 +157,14 @@ Record readRecord(const std::filesystem::path& path) {
 }
 
 TEST(ReleasedInterfaces, EveryReleasedSlotStaysWhereClientsWereCompiledToFindIt) {
-  if (const char* out = std::getenv("QUILLMERE_WRITE_INTERFACES")) std::ofstream(out) << listing();
+  const std::vector<std::pair<std::string, Interface>> interfaces = current();
+  if (const char* out = std::getenv("QUILLMERE_WRITE_INTERFACES")) std::ofstream(out) << listing(interfaces);
   const Record released =
       readRecord(std::filesystem::path(QUILLMERE_SOURCE_DIR) / "tests/automation/released-interfaces.txt");
   ASSERT_FALSE(released.interfaces.empty()) << "the record of released interfaces is missing or empty";
   EXPECT_EQ(libraryLine(), released.library) << "the type library's identity or version changed";
 
-  const std::map<std::string, Interface> now = current();
+  const std::map<std::string, Interface> now(interfaces.begin(), interfaces.end());
   for (const auto& [name, was] : released.interfaces) {
     SCOPED_TRACE(name);
     const auto it = now.find(name);
